@@ -1,0 +1,46 @@
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "assets/embedded_assets.h"
+
+namespace korvane {
+
+std::optional<std::string> loadEmbeddedAsset(std::string_view path) {
+  auto assets = embeddedAssets();
+  auto found = std::find_if(assets.begin(), assets.end(),
+                            [&](const EmbeddedAsset& asset) { return asset.path == path; });
+  if (found == assets.end()) return std::nullopt;
+
+  std::string bytes(found->size, '\0');
+  uLongf size = found->size;
+  int status = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
+                          embeddedAssetBlob() + found->offset, found->compressedSize);
+  if (status != Z_OK || size != found->size) return std::nullopt;
+  return bytes;
+}
+
+std::string_view mediaTypeForPath(std::string_view path) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes{{
+      {".html", "text/html"},
+      {".css", "text/css"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".txt", "text/plain"},
+      {".map", "application/json"},
+  }};
+  for (const auto& [extension, type] : kTypes) {
+    if (path.size() > extension.size() && path.ends_with(extension)) return type;
+  }
+  return "application/octet-stream";
+}
+
+}  // namespace korvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "bridge/command_arguments.h"
+#include "bridge/expected.h"
+#include "bridge/json.h"
+
+namespace korvane {
+
+using Outcome = Expected<Json>;
+
+// Called exactly once per call, with the result or the failure text. Commands that finish
+// later may call it from another thread; the shell moves it to the main thread.
+using Reply = std::function<void(Outcome)>;
+
+// The host's commands by name. Knows nothing of windows: a name and JSON arguments in,
+// JSON or a message string out.
+class CommandTable {
+ public:
+  using Handler = std::function<void(const CommandArguments&, Reply)>;
+  using SyncHandler = std::function<Outcome(const CommandArguments&)>;
+
+  // A command that answers before it returns.
+  void add(std::string name, SyncHandler handler);
+  // A command that answers whenever its work is done.
+  void addAsync(std::string name, Handler handler);
+
+  void dispatch(std::string_view name, const Json& arguments, Reply reply) const;
+  bool contains(std::string_view name) const;
+
+ private:
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,112 @@
+#include "shell/application.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/identity.h"
+#include "app/window_config.h"
+#include "assets/embedded_assets.h"
+#include "desktop/navigation_policy.h"
+#include "shell/bridge_channel.h"
+#include "shell/file_dialogs.h"
+#include "shell/gobject_ptr.h"
+#include "shell/web_view.h"
+
+namespace korvane {
+namespace {
+
+int fail(const std::string& cause) {
+  std::fprintf(stderr, "error while running %s: %s\n", kProductName, cause.c_str());
+  return 1;
+}
+
+std::string perUserFolder(const char* base) {
+  return std::string(base) + "/" + kApplicationId;
+}
+
+GdkPixbuf* loadIcon(const char* path) {
+  auto bytes = loadEmbeddedAsset(path);
+  if (!bytes) return nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  bool loaded = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes->data()),
+                                        bytes->size(), nullptr) &&
+                gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
+void setWindowIcons(GtkWindow* window) {
+  GList* icons = nullptr;
+  for (const char* path : {"/icons/32x32.png", "/icons/128x128.png", "/icons/256x256.png",
+                           "/icons/512x512.png"}) {
+    if (GdkPixbuf* icon = loadIcon(path)) icons = g_list_append(icons, icon);
+  }
+  gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+GtkWindow* createMainWindow(const WindowConfig& config) {
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, config.title);
+  gtk_window_set_default_size(window, config.width, config.height);
+  GdkGeometry minimum{};
+  minimum.min_width = config.minimumWidth;
+  minimum.min_height = config.minimumHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(window, TRUE);
+  setWindowIcons(window);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  return window;
+}
+
+// For the start-up benchmark and `make run` without a display: says when the UI document
+// has loaded, as CLOCK_MONOTONIC microseconds, so another process can time the start.
+void reportLoadWhenAsked(WebKitWebView* view) {
+  if (!std::getenv("KORVANE_REPORT_LOAD")) return;
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     std::fprintf(stderr, "korvane: document loaded at %lld us\n",
+                                  static_cast<long long>(g_get_monotonic_time()));
+                     std::fflush(stderr);
+                   }),
+                   nullptr);
+}
+
+}  // namespace
+
+int runApplication(const LaunchOptions& options, const CommandTable& commands) {
+  g_set_prgname(kApplicationId);
+  g_set_application_name(kProductName);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return fail(std::string("cannot open display ") + (display ? display : "(DISPLAY is not set)"));
+  }
+
+  FileDialogs dialogs(options.automation);
+  std::string dataDirectory = perUserFolder(g_get_user_data_dir());
+  BridgeChannel bridge(commands, dialogs, dataDirectory);
+  WebKitWebView* view = createAppWebView({.automation = options.automation,
+                                          .dataDirectory = dataDirectory,
+                                          .cacheDirectory = perUserFolder(g_get_user_cache_dir()),
+                                          .bridge = &bridge});
+  if (!view) return fail("the web view could not be created");
+
+  GtkWindow* window = createMainWindow(WindowConfig{});
+  dialogs.setParent(window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  reportLoadWhenAsked(view);
+  webkit_web_view_load_uri(view, std::string(kAppStartUri).c_str());
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_window_present(window);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+
+  gtk_main();
+  return 0;
+}
+
+}  // namespace korvane

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "assets/embedded_assets.h"
+#include "temp_dir.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EmbeddedAssets, EveryUiFileIsServedByteForByte) {
+  const fs::path ui = fs::path(KORVANE_SOURCE_DIR) / "ui";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(ui)) {
+    if (!entry.is_regular_file()) continue;
+    std::string served = "/" + fs::relative(entry.path(), ui).generic_string();
+    auto bytes = loadEmbeddedAsset(served);
+    ASSERT_TRUE(bytes.has_value()) << served;
+    EXPECT_EQ(*bytes, testing::readBytes(entry.path())) << served;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(EmbeddedAssets, VendoredFilesShipInsideTheExecutable) {
+  for (const char* path : {"/vendor/jquery.min.js", "/vendor/fonts/inter/index.css",
+                           "/vendor/fonts/inter/files/inter-latin-wght-normal.woff2",
+                           "/vendor/fonts/jetbrains-mono/index.css",
+                           "/vendor/fonts/jetbrains-mono/files/jetbrains-mono-latin-wght-normal.woff2",
+                           "/icons/32x32.png"}) {
+    auto bytes = loadEmbeddedAsset(path);
+    ASSERT_TRUE(bytes.has_value()) << path;
+    EXPECT_FALSE(bytes->empty()) << path;
+  }
+  EXPECT_NE(loadEmbeddedAsset("/vendor/jquery.min.js")->find("jQuery v3.7.1"), std::string::npos);
+  EXPECT_FALSE(loadEmbeddedAsset("/missing.html").has_value());
+  EXPECT_FALSE(loadEmbeddedAsset("index.html").has_value());
+}
+
+TEST(EmbeddedAssets, MediaTypesFollowTheExtension) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/index.html", "text/html"},
+      {"/js/main.js", "text/javascript"},
+      {"/styles/app.css", "text/css"},
+      {"/vendor/fonts/inter/files/a.woff2", "font/woff2"},
+      {"/icons/32x32.png", "image/png"},
+      {"/data.json", "application/json"},
+      {"/noextension", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(mediaTypeForPath(path), type) << path;
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "bridge/command_table.h"
+#include "commands/data_file_commands.h"
+#include "commands/log_command.h"
+
+namespace korvane {
+namespace {
+
+// Runs one call through a table holding the real file and log commands.
+Outcome call(const std::string& command, const Json& arguments) {
+  CommandTable table;
+  registerDataFileCommands(table);
+  registerLogCommand(table, [] { return Expected<std::string>(std::string("/nonexistent/korvane")); });
+  std::optional<Outcome> answer;
+  int answers = 0;
+  table.dispatch(command, arguments, [&](Outcome outcome) {
+    answer = std::move(outcome);
+    ++answers;
+  });
+  EXPECT_EQ(answers, 1) << "every call gets exactly one answer";
+  return answer.value_or(Failure{"no answer"});
+}
+
+struct FailureCase {
+  std::string command;
+  Json arguments;
+  std::string message;
+};
+
+TEST(Bridge, FailureTextsAreExact) {
+  const FailureCase cases[] = {
+      {"delete_data", Json::object(), "command delete_data not found"},
+      {"send_request", Json::object(), "command send_request not found"},
+      {"read_data", Json::object(),
+       "invalid args `path` for command `read_data`: command read_data missing required key path"},
+      {"read_data", Json(nullptr),
+       "invalid args `path` for command `read_data`: command read_data missing required key path"},
+      {"write_data", Json{{"path", "/tmp/never-written"}},
+       "invalid args `content` for command `write_data`: command write_data missing required key "
+       "content"},
+      {"file_exists", Json{{"path", 5}},
+       "invalid args `path` for command `file_exists`: invalid type: integer `5`, expected a string"},
+      {"append_log", Json{{"date", "2025-01-01"}},
+       "invalid args `line` for command `append_log`: command append_log missing required key line"},
+      {"append_log", Json{{"line", "{}"}},
+       "invalid args `date` for command `append_log`: command append_log missing required key date"},
+  };
+  for (const auto& testCase : cases) {
+    Outcome outcome = call(testCase.command, testCase.arguments);
+    ASSERT_FALSE(outcome) << testCase.command;
+    EXPECT_EQ(outcome.error(), testCase.message);
+  }
+}
+
+TEST(Bridge, MissingKeyIsReportedBeforeLaterKeysAreChecked) {
+  // Arguments are read in table order: a wrong `path` is reported even without `content`.
+  Outcome outcome = call("write_data", Json{{"path", true}});
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(),
+            "invalid args `path` for command `write_data`: invalid type: boolean `true`, expected "
+            "a string");
+}
+
+TEST(Bridge, TypeMismatchDescriptions) {
+  const std::pair<Json, std::string> cases[] = {
+      {Json(5), "invalid type: integer `5`, expected a string"},
+      {Json(-3), "invalid type: integer `-3`, expected a string"},
+      {Json(1.5), "invalid type: floating point `1.5`, expected a string"},
+      {Json(2.0), "invalid type: floating point `2.0`, expected a string"},
+      {Json(false), "invalid type: boolean `false`, expected a string"},
+      {Json(nullptr), "invalid type: null, expected a string"},
+      {Json::array({1}), "invalid type: sequence, expected a string"},
+      {Json::object(), "invalid type: map, expected a string"},
+      {Json("x\"y"), "invalid type: string \"x\\\"y\", expected a string"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(describeTypeMismatch(value, "a string"), text);
+  }
+}
+
+TEST(Bridge, UnknownArgumentKeysAreIgnored) {
+  Outcome outcome = call("file_exists", Json{{"path", ""}, {"extra", 1}});
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Json(false));
+}
+
+TEST(Bridge, AsyncCommandsAnswerWhenTheyAreDone) {
+  CommandTable table;
+  Reply saved;
+  table.addAsync("later", [&](const CommandArguments&, Reply reply) { saved = std::move(reply); });
+  std::optional<Outcome> answer;
+  table.dispatch("later", Json::object(), [&](Outcome outcome) { answer = std::move(outcome); });
+  EXPECT_FALSE(answer.has_value());
+  saved(Json("done"));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(**answer, Json("done"));
+}
+
+}  // namespace
+}  // namespace korvane
