@@ -1,0 +1,114 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { readFile, rm, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { binary, startDesktop } from './support/app.mjs';
+
+describe('the real app and its bridge', () => {
+  let desktop;
+  let app;
+
+  before(async () => {
+    desktop = await startDesktop();
+    app = await desktop.launch();
+  });
+
+  after(async () => {
+    await app?.quit();
+    await desktop?.stop();
+  });
+
+  test('the window opens at 1200 × 760 inside', async () => {
+    const size = await app.execute('return [window.innerWidth, window.innerHeight];');
+    assert.deepEqual(size, [1200, 760]);
+    assert.equal(await app.execute('return document.title;'), 'Korvane');
+  });
+
+  test('file commands answer with plain values and plain-string failures', async () => {
+    const path = join(desktop.home, 'nested/folder/data.json');
+    const content = '{\r\n  "name": "café"\r\n}';
+    const cases = [
+      [['write_data', { path, content }], { ok: true, value: null }],
+      [['file_exists', { path }], { ok: true, value: true }],
+      [['read_data', { path }], { ok: true, value: content }],
+      [['file_exists', { path: '' }], { ok: true, value: false }],
+      [['read_data', { path: join(desktop.home, 'missing.json') }],
+        { ok: false, error: 'No such file or directory (os error 2)', type: 'string' }],
+      [['delete_data', {}], { ok: false, error: 'command delete_data not found', type: 'string' }],
+      [['read_data', {}], {
+        ok: false, type: 'string',
+        error: 'invalid args `path` for command `read_data`: command read_data missing required key path',
+      }],
+      [['file_exists', { path: 5 }], {
+        ok: false, type: 'string',
+        error: 'invalid args `path` for command `file_exists`: invalid type: integer `5`, expected a string',
+      }],
+    ];
+    for (const [[command, args], expected] of cases) {
+      assert.deepEqual(await app.invoke(command, args), expected, command);
+    }
+    assert.equal(await readFile(path, 'utf8'), content);
+  });
+
+  test('append_log writes into logs/ beside the executable', async () => {
+    const logFile = join(dirname(binary), 'logs', '1999-12-31.log');
+    await rm(logFile, { force: true });
+    try {
+      assert.deepEqual(await app.invoke('append_log', { date: '1999-12-31', line: '{"a":1}' }),
+        { ok: true, value: null });
+      assert.deepEqual(await app.invoke('append_log', { date: '1999-12-31', line: '{"b":2}' }),
+        { ok: true, value: null });
+      assert.equal(await readFile(logFile, 'utf8'), '{"a":1}\n{"b":2}\n');
+      assert.deepEqual(await app.invoke('append_log', { date: '1999/12/31', line: '{}' }),
+        { ok: false, error: 'Invalid date format: 1999/12/31', type: 'string' });
+    } finally {
+      await rm(logFile, { force: true });
+    }
+  });
+
+  test('dialogs answer from the automation queue and the app folder is known', async () => {
+    await desktop.queueDialogAnswers(['/tmp/chosen.json', null]);
+    const answers = await app.execute(`
+      const api = window.__KORVANE__;
+      return Promise.all([
+        api.dialog.open({ filters: [{ name: 'JSON', extensions: ['json'] }], multiple: false }),
+        api.dialog.save({ defaultPath: 'response.json', filters: [] }),
+        api.dialog.open({}),
+        api.path.appDir(),
+      ]);`);
+    assert.deepEqual(answers.slice(0, 3), ['/tmp/chosen.json', null, null]);
+    assert.equal(answers[3], join(desktop.home, 'data', 'com.korvane.app'));
+  });
+
+  test('navigation away from the app is refused', async () => {
+    const target = join(desktop.home, 'dropped.json');
+    await writeFile(target, '{"dropped": true}');
+    // about:blank is a navigation the engine itself always allows; only the app refuses it.
+    for (const uri of [`file://${target}`, 'about:blank', 'korvane://apple/index.html']) {
+      await app.execute('window.location.href = arguments[0];', [uri]);
+    }
+    await app.execute('window.open("korvane://app/index.html"); return null;');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await app.execute('return window.location.href;'), 'korvane://app/index.html');
+    assert.equal(typeof await app.execute('return typeof window.__KORVANE__;'), 'string');
+  });
+});
+
+describe('local storage', () => {
+  test('survives a restart of the app', async () => {
+    const desktop = await startDesktop();
+    try {
+      const first = await desktop.launch();
+      await first.execute('localStorage.setItem("lapi_theme", "light");');
+      await first.quit();
+      const second = await desktop.launch();
+      try {
+        assert.equal(await second.execute('return localStorage.getItem("lapi_theme");'), 'light');
+      } finally {
+        await second.quit();
+      }
+    } finally {
+      await desktop.stop();
+    }
+  });
+});

@@ -1,0 +1,81 @@
+// Launches the real Korvane binary under Xvfb through WebKitWebDriver, with its per-user
+// folders in a temp directory.
+//
+// Native file dialogs cannot be driven by WebDriver. The app started with --automation takes
+// each dialog's answer from the JSON array in the file named by KORVANE_DIALOG_ANSWERS (first
+// element first; a path, a list of paths, or null for "cancelled"), so a test writes the
+// answers it wants with `app.queueDialogAnswers([...])` before the page opens a dialog.
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { WebDriver } from './webdriver.mjs';
+import { startXvfb } from './xvfb.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const binary = process.env.KORVANE_BINARY ?? join(root, 'build/korvane');
+
+// One display and one user home for a test file; apps are launched and quit inside it.
+export async function startDesktop() {
+  const home = await mkdtemp(join(tmpdir(), 'korvane-e2e-'));
+  const xvfb = await startXvfb();
+  const dialogAnswers = join(home, 'dialog-answers.json');
+  await writeFile(dialogAnswers, '[]');
+  const env = {
+    ...process.env,
+    DISPLAY: xvfb.display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    KORVANE_DIALOG_ANSWERS: dialogAnswers,
+  };
+  delete env.WAYLAND_DISPLAY;
+
+  return {
+    home,
+    downloads: join(home, 'Downloads'),
+    queueDialogAnswers: (answers) => writeFile(dialogAnswers, JSON.stringify(answers)),
+    launch: () => launchApp(env),
+    async stop() {
+      await xvfb.stop();
+      await rm(home, { recursive: true, force: true });
+    },
+  };
+}
+
+async function launchApp(env) {
+  const driver = await WebDriver.start({ env });
+  try {
+    const session = await driver.newSession(binary, ['--automation']);
+    await waitForPage(session);
+    return {
+      session,
+      // Calls a host command from the page; answers {ok, value} or {ok: false, error, type}.
+      invoke: (command, args) => session.execute(
+        `return window.__KORVANE__.core.invoke(arguments[0], arguments[1]).then(
+           (value) => ({ ok: true, value }),
+           (error) => ({ ok: false, error, type: typeof error }));`,
+        [command, args]),
+      execute: (script, args) => session.execute(script, args),
+      async quit() {
+        await session.quit().catch(() => {});
+        await driver.stop();
+      },
+    };
+  } catch (error) {
+    await driver.stop();
+    throw error;
+  }
+}
+
+async function waitForPage(session) {
+  for (let attempt = 0; attempt < 100; attempt += 1) {
+    const ready = await session.execute(
+      'return document.readyState === "complete" && !!window.__KORVANE__;').catch(() => false);
+    if (ready) return;
+    await sleep(100);
+  }
+  throw new Error('the UI document did not finish loading');
+}
