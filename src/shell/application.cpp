@@ -96,11 +96,12 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
                                           .bridge = &bridge});
   if (!view) return fail("the web view could not be created");
 
+  // Loading first lets the web process start while the window is being built.
+  reportLoadWhenAsked(view);
+  webkit_web_view_load_uri(view, std::string(kAppStartUri).c_str());
   GtkWindow* window = createMainWindow(WindowConfig{});
   dialogs.setParent(window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  reportLoadWhenAsked(view);
-  webkit_web_view_load_uri(view, std::string(kAppStartUri).c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
