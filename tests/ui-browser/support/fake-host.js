@@ -1,0 +1,65 @@
+// The host bridge as the page sees it, faked in the page: files kept in memory, every call
+// recorded in window.__fake.calls, answers configurable per test.
+//
+// Options (all optional):
+//   files:        { path: text } present at start
+//   readErrors:   { path: message } read_data rejects with the message
+//   writeErrors:  { path: message } write_data rejects with the message
+//   pendingReads: [path]            read_data never answers (a slow disk)
+//   existsError:  message           file_exists rejects
+//   openAnswer / saveAnswer:        what the open and save dialogs resolve with
+//   dialogError:  message           both dialogs reject
+//   storage:      { key: value }    local storage before the page's scripts run
+export function installFakeHost(options) {
+  const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
+  if (config.storage) {
+    for (const [key, value] of Object.entries(config.storage)) localStorage.setItem(key, value);
+  }
+  const files = new Map(Object.entries(config.files));
+  const calls = [];
+  const fake = { calls, files, config };
+
+  const commands = {
+    file_exists: ({ path }) => files.has(path) || path in config.readErrors || config.pendingReads.includes(path),
+    read_data: ({ path }) => {
+      if (config.pendingReads.includes(path)) return new Promise(() => {});
+      if (path in config.readErrors) throw config.readErrors[path];
+      if (!files.has(path)) throw 'No such file or directory (os error 2)';
+      return files.get(path);
+    },
+    write_data: ({ path, content }) => {
+      if (path in config.writeErrors) throw config.writeErrors[path];
+      files.set(path, content);
+      return null;
+    },
+    append_log: () => null,
+  };
+
+  const answer = async (kind, name, args, run) => {
+    calls.push({ kind, name, args: structuredClone(args ?? {}) });
+    return run();
+  };
+
+  window.__fake = fake;
+  window.__KORVANE__ = {
+    core: {
+      invoke: (command, args) => answer('invoke', command, args, async () => {
+        if (command === 'file_exists' && config.existsError) throw config.existsError;
+        const run = commands[command];
+        if (!run) throw `command ${command} not found`;
+        return run(args);
+      }),
+    },
+    dialog: {
+      open: (args) => answer('dialog', 'open', args, async () => {
+        if (config.dialogError) throw config.dialogError;
+        return config.openAnswer ?? null;
+      }),
+      save: (args) => answer('dialog', 'save', args, async () => {
+        if (config.dialogError) throw config.dialogError;
+        return config.saveAnswer ?? null;
+      }),
+    },
+    path: { appDir: () => Promise.resolve('/opt/korvane') },
+  };
+}

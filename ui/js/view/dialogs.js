@@ -1,0 +1,100 @@
+// The one modal dialog of the page (prompt, confirm, alert), answered through a promise, and
+// the open/close states shared by the modal overlays.
+const $ = window.jQuery;
+
+const DIALOG_CLOSE_MS = 200;
+const MODAL_CLOSE_MS = 220;
+const PROMPT_FOCUS_DELAY_MS = 60;
+const NS = '.dialog';
+
+export function showDialog({ title = '', msg = '', input = false, inputVal = '', confirmLabel = 'OK', danger = false } = {}) {
+  const $overlay = $('#dialog-overlay');
+  const $field = $('#dialog-input');
+  const $confirm = $('#dialog-confirm');
+
+  $('#dialog-title').text(title);
+  $('#dialog-msg').text(msg).toggle(msg !== '');
+  if (input) {
+    $field.val(inputVal).removeClass('invalid').show();
+  } else {
+    $field.hide();
+  }
+  $confirm.text(confirmLabel).toggleClass('btn-danger', danger).toggleClass('btn-accent', !danger);
+
+  $overlay.removeClass('closing visible').css('display', 'flex');
+  requestAnimationFrame(() => $overlay.addClass('visible'));
+  if (input) {
+    setTimeout(() => $field.trigger('focus').trigger('select'), PROMPT_FOCUS_DELAY_MS);
+  }
+
+  return new Promise((resolve) => {
+    let settled = false;
+    const close = (value) => {
+      if (settled) return;
+      settled = true;
+      $overlay.addClass('closing').removeClass('visible');
+      setTimeout(() => {
+        $overlay.hide().removeClass('closing');
+        unbind();
+        resolve(value);
+      }, DIALOG_CLOSE_MS);
+    };
+    const confirm = () => {
+      if (!input) return close(true);
+      const answer = String($field.val()).trim();
+      if (answer === '') {
+        $field.addClass('invalid').trigger('focus');
+        return;
+      }
+      close(answer);
+    };
+    const unbind = () => {
+      $confirm.off(NS);
+      $('#dialog-cancel').off(NS);
+      $overlay.off(NS);
+      $field.off(NS);
+    };
+
+    unbind();
+    $confirm.on(`click${NS}`, confirm);
+    $('#dialog-cancel').on(`click${NS}`, () => close(null));
+    $overlay.on(`click${NS}`, (event) => {
+      if (event.target === event.currentTarget) close(null);
+    });
+    $field.on(`keydown${NS}`, (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        confirm();
+      } else if (event.key === 'Escape') {
+        event.preventDefault();
+        close(null);
+      }
+    });
+  });
+}
+
+export function dlgPrompt(title, defaultVal = '', msg = '') {
+  return showDialog({ title, msg, input: true, inputVal: defaultVal, confirmLabel: 'OK' });
+}
+
+export function dlgConfirm(title, msg = '', danger = false) {
+  return showDialog({ title, msg, danger, confirmLabel: danger ? 'Delete' : 'Confirm' });
+}
+
+export async function dlgAlert(title, msg = '') {
+  await showDialog({ title, msg, confirmLabel: 'OK' });
+}
+
+// Overlays of class modal-overlay: displayed by `open`, faded in by `visible` one frame later.
+export function openModal(overlay, frames = 1) {
+  const $overlay = $(overlay);
+  $overlay.removeClass('closing').addClass('open');
+  const reveal = (left) => requestAnimationFrame(() => (left > 1 ? reveal(left - 1) : $overlay.addClass('visible')));
+  reveal(frames);
+}
+
+export function closeModal(overlay, delay = MODAL_CLOSE_MS) {
+  const $overlay = $(overlay);
+  $overlay.addClass('closing').removeClass('visible');
+  setTimeout(() => $overlay.removeClass('open closing'), delay);
+}
