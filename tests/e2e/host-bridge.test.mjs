@@ -1,8 +1,21 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { readFile, rm, writeFile } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
+import { access, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { binary, startDesktop } from './support/app.mjs';
+
+async function waitForFile(path) {
+  for (let attempt = 0; attempt < 100; attempt += 1) {
+    try {
+      await access(path);
+      return;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  throw new Error(`${path} never appeared`);
+}
 
 describe('the real app and its bridge', () => {
   let desktop;
@@ -22,6 +35,13 @@ describe('the real app and its bridge', () => {
     const size = await app.execute('return [window.innerWidth, window.innerHeight];');
     assert.deepEqual(size, [1200, 760]);
     assert.equal(await app.execute('return document.title;'), 'Korvane');
+  });
+
+  test('the window cannot be made smaller than 800 × 500', async () => {
+    await app.session.command('POST', '/window/rect', { width: 500, height: 300 });
+    const size = await app.execute('return [window.innerWidth, window.innerHeight];');
+    assert.deepEqual(size, [800, 500]);
+    await app.session.command('POST', '/window/rect', { width: 1200, height: 760 });
   });
 
   test('file commands answer with plain values and plain-string failures', async () => {
@@ -80,6 +100,23 @@ describe('the real app and its bridge', () => {
     assert.equal(answers[3], join(desktop.home, 'data', 'com.korvane.app'));
   });
 
+  test('downloads land in the download folder and never replace a file', async () => {
+    const download = `
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([arguments[0]], { type: 'application/json' }));
+      link.download = 'korvane-data.json';
+      document.body.append(link);
+      link.click();
+      link.remove();`;
+    await app.execute(download, ['{"first":1}']);
+    await waitForFile(join(desktop.downloads, 'korvane-data.json'));
+    await app.execute(download, ['{"second":2}']);
+    await waitForFile(join(desktop.downloads, 'korvane-data (1).json'));
+    assert.equal(await readFile(join(desktop.downloads, 'korvane-data.json'), 'utf8'), '{"first":1}');
+    assert.equal(await readFile(join(desktop.downloads, 'korvane-data (1).json'), 'utf8'), '{"second":2}');
+    assert.equal(await app.execute('return window.location.href;'), 'korvane://app/index.html');
+  });
+
   test('navigation away from the app is refused', async () => {
     const target = join(desktop.home, 'dropped.json');
     await writeFile(target, '{"dropped": true}');
@@ -91,6 +128,17 @@ describe('the real app and its bridge', () => {
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal(await app.execute('return window.location.href;'), 'korvane://app/index.html');
     assert.equal(typeof await app.execute('return typeof window.__KORVANE__;'), 'string');
+  });
+});
+
+describe('start-up failures', () => {
+  test('without a display the app says why and exits', () => {
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(binary, [], { env, encoding: 'utf8', timeout: 30_000 });
+    assert.equal(run.status, 1);
+    assert.match(run.stderr, /^error while running Korvane: cannot open display/m);
   });
 });
 
