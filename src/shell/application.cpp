@@ -9,6 +9,7 @@
 #include "app/identity.h"
 #include "app/window_config.h"
 #include "assets/embedded_assets.h"
+#include "desktop/dialog_answers.h"
 #include "desktop/navigation_policy.h"
 #include "shell/bridge_channel.h"
 #include "shell/file_dialogs.h"
@@ -87,7 +88,8 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
     return fail(std::string("cannot open display ") + (display ? display : "(DISPLAY is not set)"));
   }
 
-  FileDialogs dialogs(options.automation);
+  // Scripted answers exist only for automation, and only when a test asked for them.
+  FileDialogs dialogs(options.automation && std::getenv(kDialogAnswersVariable) != nullptr);
   std::string dataDirectory = perUserFolder(g_get_user_data_dir());
   BridgeChannel bridge(commands, dialogs, dataDirectory);
   WebKitWebView* view = createAppWebView({.automation = options.automation,

@@ -78,7 +78,6 @@ Json chosenPaths(GtkFileChooser* chooser, bool multiple) {
 
 Outcome takeScriptedAnswer() {
   const char* queuePath = std::getenv(kDialogAnswersVariable);
-  if (!queuePath) return Json(nullptr);
   auto text = readWholeFile(queuePath);
   std::string rest;
   auto answer = takeDialogAnswer(text ? *text : "", rest);

@@ -6,8 +6,8 @@
 
 namespace korvane {
 
-// The system's open-file and save-file dialogs. Under --automation the answers come from
-// the queue file named by KORVANE_DIALOG_ANSWERS instead, since WebDriver cannot drive them.
+// The system's open-file and save-file dialogs. Under --automation with KORVANE_DIALOG_ANSWERS
+// set, the answers come from that queue file instead, since WebDriver cannot drive them.
 class FileDialogs {
  public:
   explicit FileDialogs(bool scripted) : scripted_(scripted) {}

@@ -17,7 +17,8 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const binary = process.env.KORVANE_BINARY ?? join(root, 'build/korvane');
 
 // One display and one user home for a test file; apps are launched and quit inside it.
-export async function startDesktop() {
+// With scriptedDialogs false the real GTK dialogs open (for screenshots, not for tests).
+export async function startDesktop({ scriptedDialogs = true } = {}) {
   const home = await mkdtemp(join(tmpdir(), 'korvane-e2e-'));
   const xvfb = await startXvfb();
   const dialogAnswers = join(home, 'dialog-answers.json');
@@ -32,9 +33,11 @@ export async function startDesktop() {
     KORVANE_DIALOG_ANSWERS: dialogAnswers,
   };
   delete env.WAYLAND_DISPLAY;
+  if (!scriptedDialogs) delete env.KORVANE_DIALOG_ANSWERS;
 
   return {
     home,
+    display: xvfb.display,
     downloads: join(home, 'Downloads'),
     queueDialogAnswers: (answers) => writeFile(dialogAnswers, JSON.stringify(answers)),
     launch: () => launchApp(env),
