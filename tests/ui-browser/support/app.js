@@ -32,9 +32,9 @@ export async function startHarness() {
 }
 
 // Opens the page with the fake host configured by `host` (see fake-host.js) and waits until
-// start-up has finished. With `clock`, timers are paused once the page is ready, and time moves
+// start-up has finished (unless `waitReady` is false, for a restore that never answers). With `clock`, timers are paused once the page is ready, and time moves
 // only through page.clock.runFor.
-export async function openApp(harness, host = {}, { clock = false } = {}) {
+export async function openApp(harness, host = {}, { clock = false, waitReady = true } = {}) {
   const context = await harness.browser.newContext({ viewport: VIEWPORT, acceptDownloads: true });
   const page = await context.newPage();
   const errors = [];
@@ -42,7 +42,7 @@ export async function openApp(harness, host = {}, { clock = false } = {}) {
   await page.addInitScript(installFakeHost, host);
   if (clock) await page.clock.install();
   await page.goto(`${harness.server.origin}/index.html`);
-  await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
+  if (waitReady) await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
   if (clock) await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   return { page, context, errors };
 }
@@ -75,4 +75,26 @@ export function resultOf(page, key) {
 export async function saveScreenshot(page, name) {
   await mkdir(SCREENSHOT_DIR, { recursive: true });
   await page.screenshot({ path: join(SCREENSHOT_DIR, `${name}.png`) });
+}
+
+// Polls a node-side check until it passes; for page work that ends in a host call or a timer.
+export async function eventually(check, { timeout = 5000, interval = 25 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+      await new Promise((done) => setTimeout(done, interval));
+    }
+  }
+}
+
+export function visibleToasts(page) {
+  return page.$$eval('#toast-container .toast', (toasts) => toasts.map((toast) => ({
+    text: toast.querySelector('.toast-msg').textContent,
+    icon: toast.querySelector('.toast-icon').textContent,
+    classes: toast.className,
+    dismissing: toast.classList.contains('dismissing'),
+  })));
 }

@@ -1,0 +1,94 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dataFileText, readDataFileText, fileNameOf } from '../../ui/js/core/datafile.js';
+import { seedWorkspace } from '../../ui/js/core/model.js';
+
+// Each case: a workspace and the exact text of its data file.
+const textCases = [
+  {
+    name: 'empty lists and objects, null, booleans, the marker last',
+    workspace: { collections: [], environments: [], activeEnvId: null, flags: { on: true, off: false }, none: {} },
+    text: '{\n  "collections": [],\n  "environments": [],\n  "activeEnvId": null,\n  "flags": {\n    "on": true,\n    "off": false\n  },\n  "none": {},\n  "layoutVersion": 2\n}',
+  },
+  {
+    name: 'characters below U+0020 escaped, short forms where they exist, lower-case hex',
+    workspace: { s: 'q"b\\\b\t\n\f\r\u0000\u001f\u000b' },
+    text: '{\n  "s": "q\\"b\\\\\\b\\t\\n\\f\\r\\u0000\\u001f\\u000b",\n  "layoutVersion": 2\n}',
+  },
+  {
+    name: 'non-ASCII, DEL, the slash and line separators written as themselves',
+    workspace: { s: 'é ü ✓ 日本 😀 \u007f / \u2028' },
+    text: '{\n  "s": "é ü ✓ 日本 😀 \u007f / \u2028",\n  "layoutVersion": 2\n}',
+  },
+  {
+    name: 'nested arrays of objects, indented two spaces per level',
+    workspace: { environments: [{ id: 'e', vars: [{ k: 'a', v: '1' }] }] },
+    text: '{\n  "environments": [\n    {\n      "id": "e",\n      "vars": [\n        {\n          "k": "a",\n          "v": "1"\n        }\n      ]\n    }\n  ],\n  "layoutVersion": 2\n}',
+  },
+  {
+    name: 'a marker read from the file keeps its place',
+    workspace: { layoutVersion: 2, collections: [] },
+    text: '{\n  "layoutVersion": 2,\n  "collections": []\n}',
+  },
+];
+
+for (const { name, workspace, text } of textCases) {
+  test(`data file text: ${name}`, () => {
+    assert.equal(dataFileText(workspace), text);
+  });
+}
+
+test('data file text: no trailing newline, no byte-order mark, nothing added to the workspace', () => {
+  const seed = seedWorkspace();
+  const text = dataFileText(seed);
+  assert.ok(text.endsWith('}'));
+  assert.notEqual(text.charCodeAt(0), 0xfeff);
+  assert.equal('layoutVersion' in seed, false);
+});
+
+test('data file text: the seed has no pathParams or enabled members', () => {
+  const text = dataFileText(seedWorkspace());
+  assert.doesNotMatch(text, /"pathParams"|"enabled"/);
+  assert.match(text, /"headers": \[\n {12}\{\n {14}"k": "Content-Type",\n {14}"v": "application\/json"\n {12}\}\n {10}\]/);
+});
+
+test('unknown members, top-level and inside a request, survive a read and a write in place', () => {
+  const original = '{\n  "collections": [\n    {\n      "id": "c",\n      "name": "C",\n      "open": false,\n      "baseUrl": "",\n      "colAuth": {\n        "type": "none",\n        "token": "",\n        "user": "",\n        "pass": "",\n        "key": "",\n        "value": ""\n      },\n      "requests": [\n        {\n          "id": "r",\n          "custom": [\n            1,\n            2.5\n          ],\n          "name": "R",\n          "headers": [],\n          "auth": {\n            "type": "bearer",\n            "token": "t",\n            "oauthTokenUrl": "",\n            "oauthClientId": "",\n            "oauthClientSecret": "",\n            "oauthScope": "",\n            "oauthGrantType": "client_credentials",\n            "oauthTokenField": "access_token",\n            "oauthMode": "manual",\n            "oauthCredMethod": "body"\n          }\n        }\n      ]\n    }\n  ],\n  "mine": "kept",\n  "environments": [],\n  "activeEnvId": null,\n  "layoutVersion": 2\n}';
+  assert.equal(dataFileText(readDataFileText(original)), original);
+});
+
+// The layout marker in both directions: what a file says about "none" and what we write back.
+const layoutCases = [
+  { name: 'a file of the earlier layout', marker: {}, readsAs: 'inherit' },
+  { name: 'a file this program wrote', marker: { layoutVersion: 2 }, readsAs: 'none' },
+];
+
+for (const { name, marker, readsAs } of layoutCases) {
+  test(`layout marker: auth "none" in ${name} reads as ${readsAs} and is written back with the marker`, () => {
+    const file = JSON.stringify({
+      collections: [{ id: 'c', name: 'C', requests: [{ id: 'r', name: 'R', headers: [], auth: { type: 'none' } }] }],
+      environments: [], activeEnvId: null, ...marker,
+    }, null, 2);
+    const workspace = readDataFileText(file);
+    assert.equal(workspace.collections[0].requests[0].auth.type, readsAs);
+
+    const again = readDataFileText(dataFileText(workspace));
+    assert.equal(again.collections[0].requests[0].auth.type, readsAs, 'a second read changes nothing');
+    assert.equal(again.layoutVersion, 2);
+  });
+}
+
+test('a text that is not JSON throws the parser\'s error', () => {
+  assert.throws(() => readDataFileText('{ nope'), SyntaxError);
+});
+
+const nameCases = [
+  ['/home/ana/work/api.json', 'api.json'],
+  ['C:\\Users\\ana\\data\\korvane.json', 'korvane.json'],
+  ['D:/mixed\\path/to\\file.json', 'file.json'],
+  ['plain.json', 'plain.json'],
+];
+
+for (const [path, name] of nameCases) {
+  test(`file name of ${path}`, () => assert.equal(fileNameOf(path), name));
+}
