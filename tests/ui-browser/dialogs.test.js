@@ -184,12 +184,12 @@ test('toasts: icon and colour class per type; text with angle brackets shown as 
       ['Console is empty', '⚠', 'toast toast-warn'],
       ['odd', '✓', 'toast toast-other'],
     ]);
-    const layout = await toastApp.page.$$eval('#toast-container .toast', (elements) => elements.map((el) => {
-      const box = el.getBoundingClientRect();
-      return { top: box.top, bottom: box.bottom, pointer: getComputedStyle(el).pointerEvents };
-    }));
+    // Layout offsets, not client boxes: the entry animation moves the boxes while it runs.
+    const layout = await toastApp.page.$$eval('#toast-container .toast', (elements) => elements.map((el) => ({
+      top: el.offsetTop, bottom: el.offsetTop + el.offsetHeight, pointer: getComputedStyle(el).pointerEvents,
+    })));
     for (let i = 1; i < layout.length; i += 1) {
-      assert.ok(layout[i].top > layout[i - 1].bottom, 'stacked downwards in order of creation');
+      assert.equal(layout[i].top, layout[i - 1].bottom + 8, 'stacked downwards in order of creation, 8 px apart');
     }
     assert.ok(layout.every((box) => box.pointer === 'none'));
   } finally {
