@@ -3,9 +3,18 @@
 #include "bridge/command_table.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
+#include "http/curl_handles.h"
+#include "http/http_engine.h"
+#include "http/send_request_command.h"
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
+  // Before any thread exists; the engine below is declared after it so it stops first, and
+  // before the command table so it outlives the handlers that use it. Both end only after
+  // the window's loop has returned.
+  korvane::CurlGlobal curl;
+  korvane::HttpEngine httpEngine;
+
   korvane::LaunchOptions options;
   for (int index = 1; index < argc; ++index) {
     if (std::strcmp(argv[index], "--automation") == 0) options.automation = true;
@@ -14,5 +23,6 @@ int main(int argc, char** argv) {
   korvane::CommandTable commands;
   korvane::registerDataFileCommands(commands);
   korvane::registerLogCommand(commands, korvane::currentExecutablePath);
+  korvane::registerSendRequestCommand(commands, httpEngine);
   return korvane::runApplication(options, commands);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// What went wrong with a call, as the first words of its failure text.
+enum class ErrorKind {
+  Builder,   // the request cannot be built
+  Send,      // the request cannot be sent or its answer's head cannot be read
+  Redirect,  // a redirect is refused
+  Body,      // the answer's body cannot be read
+};
+
+// "<kind phrase> for url (<url>): <cause>".
+std::string errorText(ErrorKind kind, std::string_view url, std::string_view cause);
+
+// The cause of a failed transfer: libcurl's own message, and the operating system's error
+// with its number when one lies beneath it.
+std::string transferCause(CURLcode code, std::string_view errorBuffer, long osError);
+
+}  // namespace korvane

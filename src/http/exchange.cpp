@@ -1,0 +1,238 @@
+#include "http/exchange.h"
+
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+#include "http/error_text.h"
+#include "http/http_syntax.h"
+#include "http/media_type.h"
+#include "http/reason_phrases.h"
+#include "http/redirect_policy.h"
+#include "http/text_decoder.h"
+
+namespace korvane {
+namespace {
+
+bool hasHeader(const RequestPlan& plan, std::string_view name) {
+  for (const auto& header : plan.headers) {
+    if (equalsIgnoringAsciiCase(header.first, name)) return true;
+  }
+  return false;
+}
+
+bool appendLine(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (!grown) return false;
+  (void)list.release();
+  list.reset(grown);
+  return true;
+}
+
+bool isBlank(std::string_view value) {
+  return value.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The request's header lines in libcurl's terms, which also switch off what it would add of
+// its own: a Content-Type for a body and "Expect: 100-continue" for a large one.
+bool buildHeaderLines(const RequestPlan& plan, HeaderList& list) {
+  for (const auto& [name, value] : plan.headers) {
+    // "Name:" alone would tell libcurl to remove the header; "Name;" sends it empty.
+    std::string line = isBlank(value) ? name + ";" : name + ": " + value;
+    if (!appendLine(list, line)) return false;
+  }
+  if (plan.body && !hasHeader(plan, "Content-Type") && !appendLine(list, "Content-Type:")) {
+    return false;
+  }
+  return hasHeader(plan, "Expect") || appendLine(list, "Expect:");
+}
+
+// Bytes announced by Content-Length, or 0 when it is absent or unreadable.
+std::size_t announcedLength(const ResponseHead& head) {
+  auto value = head.firstValue("content-length");
+  if (!value || value->empty()) return 0;
+  std::string digits(*value);
+  char* end = nullptr;
+  unsigned long long length = std::strtoull(digits.c_str(), &end, 10);
+  return end && *end == '\0' ? static_cast<std::size_t>(length) : 0;
+}
+
+}  // namespace
+
+Exchange::Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start)
+    : plan_(std::move(plan)), proxies_(std::move(proxies)), reply_(std::move(reply)), start_(start) {}
+
+Outcome Exchange::takeOutcome() {
+  if (!outcome_) return Failure{errorText(ErrorKind::Send, plan_.url, "the call ended unanswered")};
+  Outcome outcome = std::move(*outcome_);
+  outcome_.reset();
+  return outcome;
+}
+
+CURL* Exchange::startTransfer() {
+  easy_.reset();
+  headerList_.reset();
+  head_ = ResponseHead();
+  headComplete_ = false;
+  redirectTo_.reset();
+  body_ = std::string();
+  errorBuffer_.fill('\0');
+  ++requestsMade_;
+
+  auto url = parseRequestUrl(plan_.url);
+  if (!url) {
+    outcome_ = Failure{errorText(ErrorKind::Builder, plan_.url, url.error())};
+    return nullptr;
+  }
+  url_ = std::move(*url);
+  easy_.reset(curl_easy_init());
+  if (!easy_ || !configureTransfer(easy_.get())) {
+    easy_.reset();
+    outcome_ = Failure{errorText(ErrorKind::Builder, plan_.url, "the transfer could not be set up")};
+    return nullptr;
+  }
+  return easy_.get();
+}
+
+bool Exchange::configureTransfer(CURL* easy) {
+  if (!buildHeaderLines(plan_, headerList_)) return false;
+  const std::string& proxy = proxyForScheme(proxies_, url_->scheme);
+
+  bool configured =
+      curl_easy_setopt(easy, CURLOPT_CURLU, url_->handle.get()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_PRIVATE, this) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_.data()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      // Nothing outlives the call: no reused connection, cached address or TLS session.
+      curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L) == CURLE_OK &&
+      // No time-out: libcurl would otherwise give up connecting after 300 s; this is the
+      // longest it accepts (about 24 days).
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX)) == CURLE_OK &&
+      // A compressed body is returned as the bytes that came.
+      curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_NOPROXY, proxies_.noProxy.c_str()) == CURLE_OK &&
+      // A proxy tunnel's own "200 Connection established" is not the server's answer.
+      curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_.get()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeaderLine) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onBodyData) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
+  if (!configured) return false;
+
+  // libcurl cannot send a body with HEAD and still expect an answer without one.
+  if (plan_.method == "HEAD") return curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
+  if (plan_.body) {
+    if (curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(plan_.body->size())) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, plan_.body->data()) != CURLE_OK) {
+      return false;
+    }
+  }
+  // With a body libcurl says POST, without one GET; any other method is named outright.
+  std::string_view implied = plan_.body ? "POST" : "GET";
+  if (plan_.method != implied) {
+    return curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, plan_.method.c_str()) == CURLE_OK;
+  }
+  return true;
+}
+
+std::size_t Exchange::onHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* exchange = static_cast<Exchange*>(self);
+  std::size_t length = size * count;
+  // After the final head only a chunked body's trailer fields come, and they are not kept.
+  if (exchange->headComplete_) return length;
+  try {
+    if (exchange->head_.addLine(std::string_view(data, length)) && !exchange->head_.isInterim()) {
+      exchange->headComplete_ = true;
+      if (!exchange->headArrived()) return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return length;
+}
+
+std::size_t Exchange::onBodyData(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* exchange = static_cast<Exchange*>(self);
+  std::size_t length = size * count;
+  try {
+    exchange->body_.append(data, length);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return length;
+}
+
+bool Exchange::headArrived() {
+  int status = head_.status();
+  auto location = head_.firstValue("location");
+  if (isRedirectStatus(status) && location && !isBlank(*location)) {
+    // A Location that cannot be resolved leaves the redirect answer as the response.
+    if (auto next = resolveLocation(plan_.url, *location)) {
+      if (requestsMade_ >= kMaxRequestsPerChain) {
+        outcome_ = Failure{errorText(ErrorKind::Redirect, plan_.url, "too many redirects")};
+        return false;
+      }
+      auto nextUrl = parseRequestUrl(*next);
+      if (!nextUrl) {
+        outcome_ = Failure{errorText(ErrorKind::Redirect, *next, nextUrl.error())};
+        return false;
+      }
+      redirectStaysOnHost_ = nextUrl->host == url_->host && nextUrl->port == url_->port;
+      redirectTo_ = std::move(*next);
+      // The redirect's own body is of no use: stop reading here.
+      return false;
+    }
+  }
+
+  elapsedMs_ =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+  // One allocation for the whole body when its size is announced; a refusal only means
+  // the buffer grows as the bytes come.
+  if (std::size_t length = announcedLength(head_); length > 0) {
+    try {
+      body_.reserve(length);
+    } catch (const std::exception&) {
+    }
+  }
+  return true;
+}
+
+bool Exchange::finishTransfer(CURLcode result) {
+  if (outcome_) return false;
+  if (redirectTo_) {
+    plan_ = followRedirect(std::move(plan_), head_.status(), std::move(*redirectTo_),
+                           redirectStaysOnHost_);
+    return true;
+  }
+  if (result != CURLE_OK || !headComplete_) {
+    long osError = 0;
+    curl_easy_getinfo(easy_.get(), CURLINFO_OS_ERRNO, &osError);
+    CURLcode code = result == CURLE_OK ? CURLE_GOT_NOTHING : result;
+    outcome_ = Failure{errorText(headComplete_ ? ErrorKind::Body : ErrorKind::Send, plan_.url,
+                                 transferCause(code, errorBuffer_.data(), osError))};
+    return false;
+  }
+  outcome_ = answer();
+  return false;
+}
+
+Json Exchange::answer() {
+  int status = head_.status();
+  Json response = Json::object();
+  response["status"] = status;
+  response["status_text"] = std::string(reasonPhrase(status));
+  response["headers"] = headersObject(head_.fields());
+  Encoding encoding = encodingForContentType(head_.firstValue("content-type"));
+  response["body"] = decodeText(std::move(body_), encoding);
+  response["elapsed_ms"] = elapsedMs_;
+  return response;
+}
+
+}  // namespace korvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "bridge/command_table.h"
+#include "http/curl_handles.h"
+#include "http/proxy_settings.h"
+#include "http/request_plan.h"
+#include "http/request_url.h"
+#include "http/response_head.h"
+
+namespace korvane {
+
+// One call from its first request to its answer: the transfer under way and what a redirect
+// carries over to the next one. Touched only by the engine's thread once handed over.
+class Exchange {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start);
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+  // A fresh transfer for the current request, or null when none can be made (the outcome is
+  // then set).
+  CURL* startTransfer();
+  // Takes the end of the current transfer; true when a redirect is to be followed with
+  // another startTransfer, false when the outcome is settled.
+  bool finishTransfer(CURLcode result);
+
+  CURL* transfer() const { return easy_.get(); }
+  Outcome takeOutcome();
+  Reply takeReply() { return std::move(reply_); }
+
+ private:
+  static std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t onBodyData(char* data, std::size_t size, std::size_t count, void* self);
+  // Called when a final head is complete; false stops the transfer there.
+  bool headArrived();
+  bool configureTransfer(CURL* easy);
+  Json answer();
+
+  RequestPlan plan_;
+  ProxySettings proxies_;
+  Reply reply_;
+  Clock::time_point start_;
+  int requestsMade_ = 0;
+  std::optional<Outcome> outcome_;
+
+  // The current transfer; each request of a redirect chain starts them afresh.
+  ResponseHead head_;
+  bool headComplete_ = false;
+  std::optional<std::string> redirectTo_;
+  bool redirectStaysOnHost_ = true;
+  long long elapsedMs_ = 0;
+  std::string body_;
+  std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
+  std::optional<RequestUrl> url_;
+  HeaderList headerList_;
+  EasyHandle easy_;  // last, so it is cleaned up before the URL and header list it points to
+};
+
+}  // namespace korvane

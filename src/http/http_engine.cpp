@@ -1,0 +1,118 @@
+#include "http/http_engine.h"
+
+#include <unordered_map>
+
+#include "http/error_text.h"
+#include "http/exchange.h"
+
+namespace korvane {
+namespace {
+
+// How long the thread sleeps when nothing happens; libcurl wakes it sooner for its own
+// timers, and new work wakes it at once.
+constexpr int kIdleWaitMs = 60'000;
+
+}  // namespace
+
+HttpEngine::HttpEngine() = default;
+
+HttpEngine::~HttpEngine() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  if (multi_) {
+    curl_multi_wakeup(multi_);
+    worker_.join();
+    curl_multi_cleanup(multi_);
+  }
+  // Dropped here rather than on the network thread: whoever made a reply may need it
+  // released on the thread that owns the loop it answers on.
+  dropped_.clear();
+  queued_.clear();
+}
+
+void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply) {
+  auto start = Exchange::Clock::now();
+  std::string url = plan.url;
+  auto exchange =
+      std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply), start);
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_ && !multi_) {
+      multi_ = curl_multi_init();
+      if (multi_) {
+        // Calls share no connection, so none may be multiplexed onto another's.
+        curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
+        worker_ = std::thread(&HttpEngine::run, this);
+      }
+    }
+    if (!stopping_ && multi_) {
+      queued_.push_back(std::move(exchange));
+      exchange = nullptr;
+    }
+  }
+  if (exchange) {
+    exchange->takeReply()(Failure{errorText(ErrorKind::Builder, url, "the network thread is not running")});
+    return;
+  }
+  curl_multi_wakeup(multi_);
+}
+
+void HttpEngine::run() {
+  std::unordered_map<Exchange*, std::unique_ptr<Exchange>> active;
+
+  auto complete = [&](Exchange* exchange) {
+    auto owned = std::move(active.at(exchange));
+    active.erase(exchange);
+    Reply reply = owned->takeReply();
+    Outcome outcome = owned->takeOutcome();
+    owned.reset();
+    reply(std::move(outcome));
+  };
+  auto launch = [&](Exchange* exchange) {
+    CURL* transfer = exchange->startTransfer();
+    if (!transfer || curl_multi_add_handle(multi_, transfer) != CURLM_OK) complete(exchange);
+  };
+
+  while (true) {
+    std::vector<std::unique_ptr<Exchange>> arrived;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      arrived.swap(queued_);
+    }
+    for (auto& exchange : arrived) {
+      Exchange* raw = exchange.get();
+      active.emplace(raw, std::move(exchange));
+      launch(raw);
+    }
+
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int remaining = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &remaining)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      // The message is gone once its handle is removed: copy what is needed first.
+      CURL* transfer = message->easy_handle;
+      CURLcode result = message->data.result;
+      void* owner = nullptr;
+      curl_easy_getinfo(transfer, CURLINFO_PRIVATE, &owner);
+      auto* exchange = static_cast<Exchange*>(owner);
+      curl_multi_remove_handle(multi_, transfer);
+      if (exchange->finishTransfer(result)) {
+        launch(exchange);
+      } else {
+        complete(exchange);
+      }
+    }
+    curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
+  }
+
+  for (auto& [raw, exchange] : active) {
+    if (CURL* transfer = exchange->transfer()) curl_multi_remove_handle(multi_, transfer);
+    dropped_.push_back(std::move(exchange));
+  }
+}
+
+}  // namespace korvane

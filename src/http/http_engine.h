@@ -1,0 +1,45 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bridge/command_table.h"
+#include "http/proxy_settings.h"
+#include "http/request_plan.h"
+
+namespace korvane {
+
+class Exchange;
+
+// Runs HTTP calls on one network thread, started by the first call, that drives a libcurl
+// multi handle: any number of calls are in flight at once and a call waiting on the network
+// holds no thread. Only that thread touches the multi handle; others queue work and wake it.
+// Destroying the engine stops the thread; calls still in flight are dropped unanswered.
+class HttpEngine {
+ public:
+  HttpEngine();
+  ~HttpEngine();
+  HttpEngine(const HttpEngine&) = delete;
+  HttpEngine& operator=(const HttpEngine&) = delete;
+
+  // Sends a checked request; reply is called once, on the network thread, with the answer
+  // or the failure text. Safe to call from any thread.
+  void send(RequestPlan plan, ProxySettings proxies, Reply reply);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Exchange>> queued_;
+  bool stopping_ = false;
+  CURLM* multi_ = nullptr;
+  std::thread worker_;
+  // Calls the thread gave up when stopping, released by the destructor's thread.
+  std::vector<std::unique_ptr<Exchange>> dropped_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/encoding_labels.h"
+
+namespace korvane {
+
+// The charset parameter of a Content-Type value ("text/plain; charset=\"latin1\"" gives
+// latin1), or nothing when the value is not a media type or names no charset.
+std::optional<std::string> charsetParameter(std::string_view contentType);
+
+// The encoding a response body is decoded with, from its Content-Type field: the charset
+// label when there is a usable one, else UTF-8.
+Encoding encodingForContentType(std::optional<std::string_view> contentType);
+
+}  // namespace korvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bridge/command_arguments.h"
+#include "bridge/expected.h"
+
+namespace korvane {
+
+// The `opts` argument of send_request, read but not yet judged.
+struct RequestOptions {
+  std::string method;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order they came
+  std::optional<std::string> body;                            // null or absent: no body
+};
+
+// Reads `opts`, failing with the bridge's texts: "missing field `url`", or the reader's
+// description of a value of the wrong type. Fields it does not know are ignored.
+Expected<RequestOptions> readRequestOptions(const CommandArguments& args);
+
+}  // namespace korvane

@@ -1,0 +1,26 @@
+#include "http/send_request_command.h"
+
+#include "http/proxy_settings.h"
+#include "http/request_options.h"
+#include "http/request_plan.h"
+
+namespace korvane {
+
+void registerSendRequestCommand(CommandTable& table, HttpEngine& engine) {
+  table.addAsync("send_request", [&engine](const CommandArguments& args, Reply reply) {
+    auto options = readRequestOptions(args);
+    if (!options) {
+      reply(options.failure());
+      return;
+    }
+    auto plan = planRequest(std::move(*options));
+    if (!plan) {
+      reply(plan.failure());
+      return;
+    }
+    // Read on the caller's thread, per call, so a changed environment counts from then on.
+    engine.send(std::move(*plan), proxySettingsFromEnvironment(), std::move(reply));
+  });
+}
+
+}  // namespace korvane

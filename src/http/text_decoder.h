@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "http/encoding_labels.h"
+
+namespace korvane {
+
+// Decodes bytes to UTF-8 text as the Encoding Standard's "decode" does: a byte-order mark
+// overrides the given encoding and is removed, and every malformed sequence becomes U+FFFD.
+// Takes the bytes by value so that valid UTF-8 is handed back without a copy.
+std::string decodeText(std::string bytes, Encoding encoding);
+
+}  // namespace korvane
