@@ -5,34 +5,57 @@ import { loadRequest } from './tabs.js';
 
 const $ = window.jQuery;
 
+// Built with the DOM directly: a large workspace redraws thousands of rows at once, and
+// per-element jQuery construction made that take seconds.
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
 function buildBadge(method) {
-  return $('<span>').addClass(`badge badge-${method}`).text(method);
+  return element('span', `badge badge-${method}`, method);
 }
 
 function buildCollectionHeader(col) {
-  const $header = $('<div class="col-header">').toggleClass('open', !!col.open).attr('data-col', col.id)
-    .append($('<span class="col-arrow">').text('▶'))
-    .append($('<span class="col-name">').text(col.name));
+  const header = element('div', col.open ? 'col-header open' : 'col-header');
+  header.dataset.col = col.id;
+  header.append(element('span', 'col-arrow', '▶'), element('span', 'col-name', col.name));
   if (col.baseUrl) {
-    $header.append($('<span class="col-baseurl-badge">').text(col.baseUrl).attr('title', col.baseUrl));
+    const badge = element('span', 'col-baseurl-badge', col.baseUrl);
+    badge.title = col.baseUrl;
+    header.append(badge);
   }
-  return $header.append($('<button class="col-dots-btn" title="Collection options">').text('⋯'));
+  const dots = element('button', 'col-dots-btn', '⋯');
+  dots.title = 'Collection options';
+  header.append(dots);
+  return header;
 }
 
 function buildRequestItem(req) {
-  return $('<div class="req-item">').toggleClass('active', req.id === store.activeReqId).attr('data-req', req.id)
-    .append(buildBadge(req.method))
-    .append($('<span class="req-name">').text(req.name))
-    .append($('<button class="req-del" title="Delete">').text('✕'));
+  const item = element('div', req.id === store.activeReqId ? 'req-item active' : 'req-item');
+  item.dataset.req = req.id;
+  const remove = element('button', 'req-del', '✕');
+  remove.title = 'Delete';
+  item.append(buildBadge(req.method), element('span', 'req-name', req.name), remove);
+  return item;
 }
 
 export function renderSidebar() {
-  const $list = $('#collections-list').empty();
+  const list = document.createDocumentFragment();
   for (const col of store.state.collections) {
-    const $col = $('<div class="collection">').append(buildCollectionHeader(col));
-    if (col.open) $col.append($('<div class="col-items">').append(col.requests.map(buildRequestItem)));
-    $list.append($col);
+    const block = element('div', 'collection');
+    block.style.setProperty('--rows', col.open ? col.requests.length : 0);
+    block.append(buildCollectionHeader(col));
+    if (col.open) {
+      const items = element('div', 'col-items');
+      items.append(...col.requests.map(buildRequestItem));
+      block.append(items);
+    }
+    list.append(block);
   }
+  document.getElementById('collections-list').replaceChildren(list);
   $('#active-env-name').text(getEnv(store.state)?.name ?? 'none');
 }
 
