@@ -172,7 +172,8 @@ test('regions: initial state, labels and tooltips of the frame', async () => {
         appHeight: document.querySelector('#app').getBoundingClientRect().height,
         hidden: ['#response-panel', '#env-modal', '#dialog-overlay', '#help-modal', '#import-modal'].filter((s) => shown(s)),
         consoleCollapsed: document.querySelector('#console-panel').classList.contains('collapsed'),
-        consoleHeight: document.querySelector('#console-panel').getBoundingClientRect().height,
+        consoleBarHeight: document.querySelector('#console-bar').getBoundingClientRect().height,
+        pageScrolls: document.scrollingElement.scrollHeight > innerHeight,
         labels: ['#open-file-btn', '#new-file-btn', '#export-data-btn', '#import-btn', '#env-btn', '#open-env-btn', '#help-btn', '#save-btn', '#banner-open-btn'].map(text),
         tooltips: ['#export-data-btn', '#import-btn', '#open-env-btn', '#theme-picker-btn', '#help-btn', '#new-col-btn', '#tab-scroll-left', '#tab-scroll-right'].map(title),
         fileStatusWidth: document.querySelector('#file-status').getBoundingClientRect().width,
@@ -186,7 +187,8 @@ test('regions: initial state, labels and tooltips of the frame', async () => {
       appHeight: 760,
       hidden: [],
       consoleCollapsed: true,
-      consoleHeight: 32,
+      consoleBarHeight: 32,
+      pageScrolls: false,
       labels: ['📂 Open file', '✦ New file', '⬇ Export data', '⬆ Import', 'env: none ▾', '⚙ Env', '?', 'save', 'Link a file'],
       tooltips: ['Download a copy of your data as JSON', 'Import Postman collection or environment file', 'Manage environments', 'Choose theme', 'Help', 'New collection', 'Scroll left', 'Scroll right'],
       fileStatusWidth: 160,
@@ -203,9 +205,30 @@ test('save button: flashes "saved ✓" and returns to "save"', async () => {
   });
 });
 
-test('screenshots: Midnight and Light, with a dialog and a toast', async () => {
-  await withApp({ storage: { lapi_sb_width: '270' } }, async (page) => {
+const showcase = JSON.stringify({
+  collections: [
+    { id: 'a', name: 'Payments service', open: true, baseUrl: '{{baseUrl}}/v2', requests: [
+      { id: 'p1', name: 'List charges', method: 'GET', url: '/charges?limit=20', headers: [] },
+      { id: 'p2', name: 'Create charge', method: 'POST', url: '/charges', headers: [] },
+      { id: 'p3', name: 'Update charge metadata', method: 'PATCH', url: '/charges/:id', headers: [] },
+      { id: 'p4', name: 'Refund', method: 'DELETE', url: '/charges/:id', headers: [] },
+      { id: 'p5', name: 'Replace customer', method: 'PUT', url: '/customers/:id', headers: [] },
+      { id: 'p6', name: 'Ping', method: 'HEAD', url: '/', headers: [] },
+      { id: 'p7', name: 'CORS preflight', method: 'OPTIONS', url: '/', headers: [] },
+    ] },
+    { id: 'b', name: 'Identity', open: false, baseUrl: '', requests: [] },
+    { id: 'c', name: 'Example API', open: true, baseUrl: '', requests: [{ id: 'q', name: 'List users', method: 'GET', url: 'https://jsonplaceholder.typicode.com/users', headers: [] }] },
+  ],
+  environments: [{ id: 'e', name: 'Staging', vars: [] }],
+  activeEnvId: 'e',
+}, null, 2);
+
+test('screenshots: Midnight and Light, with the theme picker, a dialog and a toast', async () => {
+  const host = { storage: { lapi_data_path: '/home/ana/payments.json' }, files: { '/home/ana/payments.json': showcase } };
+  await withApp(host, async (page) => {
     await page.evaluate(() => document.fonts.ready);
+    await page.click('.req-item[data-req="p1"]');
+    await page.click('.req-item[data-req="p3"]');
     await saveScreenshot(page, 'midnight');
     await page.click('#theme-picker-btn');
     await page.waitForTimeout(400);
@@ -219,9 +242,13 @@ test('screenshots: Midnight and Light, with a dialog and a toast', async () => {
     await page.click('#dialog-cancel');
     await page.click('#theme-picker-btn');
     await page.click('.theme-option[data-theme="dracula"]');
-    await callInPage(page, '/js/view/dialogs.js', 'dlgConfirm', ['Delete collection', 'Delete "Example API" and all its requests? This cannot be undone.', true]);
+    await callInPage(page, '/js/view/dialogs.js', 'dlgConfirm', ['Delete collection', 'Delete "Payments service" and all its requests? This cannot be undone.', true]);
     await page.waitForTimeout(600);
     await saveScreenshot(page, 'dracula-dialog');
     await page.click('#dialog-cancel');
+  });
+  await withApp({}, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await saveScreenshot(page, 'midnight-first-start');
   });
 });
