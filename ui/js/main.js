@@ -38,6 +38,7 @@ async function start() {
   wireControls();
   await restoreFileHandle();
   if (!store.dataFilePath) renderSeedView();
+  // Lets automation (browser tests, WebDriver) know the start-up has settled.
   document.documentElement.dataset.ready = 'true';
 }
 
