@@ -263,8 +263,9 @@ std::optional<Encoding> encodingForLabel(std::string_view label) {
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
-  auto found = std::lower_bound(kLabels.begin(), kLabels.end(), std::string_view(lowered),
-                                [](const Label& entry, std::string_view key) { return entry.first < key; });
+  auto found =
+      std::lower_bound(kLabels.begin(), kLabels.end(), std::string_view(lowered),
+                       [](const Label& entry, std::string_view key) { return entry.first < key; });
   if (found == kLabels.end() || found->first != lowered) return std::nullopt;
   return found->second;
 }

@@ -60,7 +60,10 @@ std::size_t announcedLength(const ResponseHead& head) {
 }  // namespace
 
 Exchange::Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start)
-    : plan_(std::move(plan)), proxies_(std::move(proxies)), reply_(std::move(reply)), start_(start) {}
+    : plan_(std::move(plan)),
+      proxies_(std::move(proxies)),
+      reply_(std::move(reply)),
+      start_(start) {}
 
 Outcome Exchange::takeOutcome() {
   if (!outcome_) return Failure{errorText(ErrorKind::Send, plan_.url, "the call ended unanswered")};
@@ -88,7 +91,8 @@ CURL* Exchange::startTransfer() {
   easy_.reset(curl_easy_init());
   if (!easy_ || !configureTransfer(easy_.get())) {
     easy_.reset();
-    outcome_ = Failure{errorText(ErrorKind::Builder, plan_.url, "the transfer could not be set up")};
+    outcome_ =
+        Failure{errorText(ErrorKind::Builder, plan_.url, "the transfer could not be set up")};
     return nullptr;
   }
   return easy_.get();
@@ -191,8 +195,7 @@ bool Exchange::headArrived() {
     }
   }
 
-  elapsedMs_ =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+  elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
   // One allocation for the whole body when its size is announced; a refusal only means
   // the buffer grows as the bytes come.
   if (std::size_t length = announcedLength(head_); length > 0) {
@@ -225,13 +228,17 @@ bool Exchange::finishTransfer(CURLcode result) {
 
 Json Exchange::answer() {
   int status = head_.status();
+  std::string text =
+      decodeText(std::move(body_), encodingForContentType(head_.firstValue("content-type")));
   Json response = Json::object();
   response["status"] = status;
   response["status_text"] = std::string(reasonPhrase(status));
   response["headers"] = headersObject(head_.fields());
-  Encoding encoding = encodingForContentType(head_.firstValue("content-type"));
-  response["body"] = decodeText(std::move(body_), encoding);
+  response["body"] = nullptr;
   response["elapsed_ms"] = elapsedMs_;
+  // The body is put in last, into a member that already exists: adding a member may move
+  // the others, and they are copied when moved, a large body included.
+  response["body"] = std::move(text);
   return response;
 }
 

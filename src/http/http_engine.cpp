@@ -53,7 +53,8 @@ void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply) {
     }
   }
   if (exchange) {
-    exchange->takeReply()(Failure{errorText(ErrorKind::Builder, url, "the network thread is not running")});
+    exchange->takeReply()(
+        Failure{errorText(ErrorKind::Builder, url, "the network thread is not running")});
     return;
   }
   curl_multi_wakeup(multi_);

@@ -75,8 +75,8 @@ Expected<RequestUrl> parseRequestUrl(std::string_view url) {
   RequestUrl parsed{UrlHandle(curl_url()), scheme, "", 0};
   if (!parsed.handle) return Failure{curl_url_strerror(CURLUE_OUT_OF_MEMORY)};
   std::string text(url);
-  if (CURLUcode code = curl_url_set(parsed.handle.get(), CURLUPART_URL, text.c_str(),
-                                    CURLU_ALLOW_SPACE);
+  if (CURLUcode code =
+          curl_url_set(parsed.handle.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE);
       code != CURLUE_OK) {
     return Failure{curl_url_strerror(code)};
   }

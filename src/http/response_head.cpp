@@ -43,8 +43,8 @@ bool ResponseHead::addLine(std::string_view rawLine) {
   if (line.front() == ' ' || line.front() == '\t') return false;
   auto colon = line.find(':');
   if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return false;
-  fields_.push_back({std::string(line.substr(0, colon)),
-                     std::string(trimWhitespace(line.substr(colon + 1)))});
+  fields_.push_back(
+      {std::string(line.substr(0, colon)), std::string(trimWhitespace(line.substr(colon + 1)))});
   return false;
 }
 

@@ -245,8 +245,8 @@ std::string decodeWithIcu(std::string_view bytes, const char* converterName) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(converterName, &status));
   if (U_FAILURE(status)) return decodeUtf8(std::string(bytes), 0);
-  ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, nullptr, nullptr,
-                      nullptr, &status);
+  ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr,
+                      &status);
 
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);

@@ -51,8 +51,10 @@ std::optional<ReceivedRequest> readRequest(int fd) {
   std::size_t headEnd = buffer.find("\r\n\r\n") + 4;
   ReceivedRequest request{buffer.substr(0, headEnd), buffer.substr(headEnd)};
   std::size_t length = 0;
-  if (auto declared = request.header("Content-Length")) length = std::strtoul(declared->c_str(), nullptr, 10);
-  if (!readUntil(fd, request.body, [&] { return request.body.size() >= length; })) return std::nullopt;
+  if (auto declared = request.header("Content-Length"))
+    length = std::strtoul(declared->c_str(), nullptr, 10);
+  if (!readUntil(fd, request.body, [&] { return request.body.size() >= length; }))
+    return std::nullopt;
   return request;
 }
 
@@ -69,8 +71,10 @@ std::optional<std::string> ReceivedRequest::header(std::string_view name) const 
     auto colon = line.find(':');
     if (colon != std::string_view::npos && equalsIgnoringCase(line.substr(0, colon), name)) {
       std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
       return std::string(value);
     }
     position = end;
@@ -108,7 +112,8 @@ void Connection::send(std::string_view bytes) {
 }
 
 LoopbackServer::LoopbackServer(Script script, int maxConnections)
-    : script_(std::move(script)), acceptor_([this, maxConnections] { acceptLoop(maxConnections); }) {}
+    : script_(std::move(script)),
+      acceptor_([this, maxConnections] { acceptLoop(maxConnections); }) {}
 
 LoopbackServer::~LoopbackServer() {
   stopping_ = true;

@@ -8,8 +8,7 @@ namespace {
 TEST(SendRequestArguments, BridgeTextsForMissingAndMistypedOptions) {
   const std::string prefix = "invalid args `opts` for command `send_request`: ";
   const std::pair<Json, std::string> cases[] = {
-      {Json::object(),
-       prefix + "command send_request missing required key opts"},
+      {Json::object(), prefix + "command send_request missing required key opts"},
       {Json{{"opts", {{"method", "GET"}, {"headers", Json::object()}}}},
        prefix + "missing field `url`"},
       {Json{{"opts", {{"url", "http://h/"}, {"headers", Json::object()}}}},
@@ -24,7 +23,11 @@ TEST(SendRequestArguments, BridgeTextsForMissingAndMistypedOptions) {
        prefix + "invalid type: sequence, expected a map"},
       {Json{{"opts", {{"method", "GET"}, {"url", "http://h/"}, {"headers", {{"X-A", 1}}}}}},
        prefix + "invalid type: integer `1`, expected a string"},
-      {Json{{"opts", {{"method", "GET"}, {"url", "http://h/"}, {"headers", Json::object()}, {"body", true}}}},
+      {Json{{"opts",
+             {{"method", "GET"},
+              {"url", "http://h/"},
+              {"headers", Json::object()},
+              {"body", true}}}},
        prefix + "invalid type: boolean `true`, expected a string"},
       {Json{{"opts", "GET http://h/"}},
        prefix + "invalid type: string \"GET http://h/\", expected struct RequestOptions"},
@@ -41,9 +44,10 @@ TEST(SendRequestArguments, BridgeTextsForMissingAndMistypedOptions) {
 
 TEST(SendRequestArguments, UnknownFieldsAreIgnoredAndBodyMayBeAbsent) {
   testing::SendRequestCaller caller;
-  Outcome outcome = caller.call(Json{
-      {"opts", {{"method", "get"}, {"url", "/relative"}, {"headers", Json::object()}, {"timeout", 5}}},
-      {"extra", true}});
+  Outcome outcome = caller.call(
+      Json{{"opts",
+            {{"method", "get"}, {"url", "/relative"}, {"headers", Json::object()}, {"timeout", 5}}},
+           {"extra", true}});
   ASSERT_FALSE(outcome);
   // Reading succeeded; the request itself is what is refused.
   EXPECT_EQ(outcome.error(), "builder error for url (/relative): relative URL without a base");

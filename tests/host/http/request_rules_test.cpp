@@ -44,7 +44,8 @@ std::string encodedUrl(const std::string& url) {
 TEST(RequestUrl, AcceptsAbsoluteHttpUrlsAndEncodesWhatBrowsersEncode) {
   const std::pair<std::string, std::string> cases[] = {
       {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
-      {"https://api.example/users/1?active=true&x=%41", "https://api.example/users/1?active=true&x=%41"},
+      {"https://api.example/users/1?active=true&x=%41",
+       "https://api.example/users/1?active=true&x=%41"},
       {"HTTP://api.example/a", "http://api.example/a"},
       {"http://h/a b?q=c d", "http://h/a%20b?q=c%20d"},
       {"http://h/caf\u00E9?name=J\u00FCrgen", "http://h/caf%c3%a9?name=J%c3%bcrgen"},
@@ -105,7 +106,8 @@ TEST(PlanRequest, ReportsTheFirstProblemInTheOrderMethodUrlHeaders) {
     EXPECT_EQ(plan.error(), testCase.failure);
   }
 
-  auto plan = planRequest({"patch", "http://h/", {{"X-Name", "J\u00FCrgen\tM."}, {"X-Empty", ""}}, ""});
+  auto plan =
+      planRequest({"patch", "http://h/", {{"X-Name", "J\u00FCrgen\tM."}, {"X-Empty", ""}}, ""});
   ASSERT_TRUE(plan) << plan.error();
   EXPECT_EQ(plan->method, "PATCH");
   EXPECT_EQ(plan->body, "");
@@ -121,18 +123,12 @@ TEST(RedirectPolicy, ChangesMethodBodyAndHeadersByStatusAndHost) {
     bool keepsCredentials;
   };
   const Case cases[] = {
-      {301, "POST", true, "GET", false, true},
-      {302, "POST", true, "GET", false, true},
-      {301, "PUT", true, "PUT", true, true},
-      {302, "DELETE", true, "DELETE", true, true},
-      {303, "POST", true, "GET", false, true},
-      {303, "PUT", true, "GET", false, true},
-      {303, "GET", true, "GET", false, true},
-      {303, "HEAD", true, "HEAD", true, true},
-      {307, "POST", true, "POST", true, true},
-      {308, "PUT", true, "PUT", true, true},
-      {307, "POST", false, "POST", true, false},
-      {302, "GET", false, "GET", true, false},
+      {301, "POST", true, "GET", false, true},   {302, "POST", true, "GET", false, true},
+      {301, "PUT", true, "PUT", true, true},     {302, "DELETE", true, "DELETE", true, true},
+      {303, "POST", true, "GET", false, true},   {303, "PUT", true, "GET", false, true},
+      {303, "GET", true, "GET", false, true},    {303, "HEAD", true, "HEAD", true, true},
+      {307, "POST", true, "POST", true, true},   {308, "PUT", true, "PUT", true, true},
+      {307, "POST", false, "POST", true, false}, {302, "GET", false, "GET", true, false},
   };
   for (const auto& c : cases) {
     RequestPlan plan{c.method,

@@ -89,7 +89,11 @@ TEST(DecodeText, FollowsTheEncodingStandard) {
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", Encoding::Utf8, "caf\u00E9 \U0001F600"},
       // One U+FFFD for each maximal ill-formed part; the byte that breaks it is read again.
       {"caf\xE9", Encoding::Utf8, "caf\uFFFD"},
-      {"a\xE2\x82" "b", Encoding::Utf8, "a\uFFFD" "b"},
+      {"a\xE2\x82"
+       "b",
+       Encoding::Utf8,
+       "a\uFFFD"
+       "b"},
       {"\xE2\x82", Encoding::Utf8, "\uFFFD"},
       {"\xC0\xAF", Encoding::Utf8, "\uFFFD\uFFFD"},
       {"\xED\xA0\x80", Encoding::Utf8, "\uFFFD\uFFFD\uFFFD"},
@@ -164,8 +168,9 @@ TEST(ResponseHead, KeepsTheFinalHeadWithLastValidValueOfEachName) {
   EXPECT_TRUE(head.addLine("\r\n"));
   EXPECT_EQ(head.status(), 200);
   EXPECT_FALSE(head.isInterim());
-  EXPECT_EQ(headersObject(head.fields()).dump(),
-            R"({"content-type":"text/plain","set-cookie":"b=2","x-tab":"one\ttwo","x-empty":"","x-dup":"good"})");
+  EXPECT_EQ(
+      headersObject(head.fields()).dump(),
+      R"({"content-type":"text/plain","set-cookie":"b=2","x-tab":"one\ttwo","x-empty":"","x-dup":"good"})");
   EXPECT_EQ(head.firstValue("SET-COOKIE"), "a=1");
 }
 

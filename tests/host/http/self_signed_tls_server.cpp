@@ -72,7 +72,8 @@ void SelfSignedTlsServer::serve() {
     SSL_set_fd(ssl.get(), fd);
     if (SSL_accept(ssl.get()) == 1) {
       ++handshakesCompleted_;
-      static constexpr char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      static constexpr char kAnswer[] =
+          "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       SSL_write(ssl.get(), kAnswer, sizeof kAnswer - 1);
       SSL_shutdown(ssl.get());
     }

@@ -25,8 +25,8 @@ class SendRequestCaller {
 };
 
 // {"opts": {"method": ..., "url": ..., "headers": ..., "body": ...}}
-Json sendArguments(const std::string& method, const std::string& url,
-                   Json headers = Json::object(), Json body = nullptr);
+Json sendArguments(const std::string& method, const std::string& url, Json headers = Json::object(),
+                   Json body = nullptr);
 
 // The answer's body text, or the failure text when the call failed.
 std::string describe(const Outcome& outcome);

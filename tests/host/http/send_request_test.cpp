@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 using testing::Connection;
 using testing::httpResponse;
 using testing::LoopbackServer;
-using testing::SendRequestCaller;
 using testing::sendArguments;
+using testing::SendRequestCaller;
 
 LoopbackServer::Script answer(std::string bytes) {
   return [bytes = std::move(bytes)](Connection& connection) { connection.send(bytes); };
@@ -54,7 +54,8 @@ TEST(SendRequest, MethodHeadersAndBodyReachTheServer) {
   const std::string large(5000, 'z');
   const Case cases[] = {
       {"post", Json::object(), "a=1", "POST / HTTP/1.1", "3", std::nullopt, "*/*", "a=1"},
-      {"get", Json::object(), "query body", "GET / HTTP/1.1", "10", std::nullopt, "*/*", "query body"},
+      {"get", Json::object(), "query body", "GET / HTTP/1.1", "10", std::nullopt, "*/*",
+       "query body"},
       {"delete", Json::object(), "", "DELETE / HTTP/1.1", "0", std::nullopt, "*/*", ""},
       {"purge", Json::object(), nullptr, "PURGE / HTTP/1.1", std::nullopt, std::nullopt, "*/*", ""},
       {"PUT", Json{{"Content-Type", "application/json"}, {"Accept", "application/json"}}, "{}",
@@ -92,9 +93,11 @@ TEST(SendRequest, AnswersCarryStatusPhraseHeadersAndDecodedBody) {
       {"404", httpResponse("HTTP/1.1 404 Not Found", {}, "missing"), 404, "Not Found",
        Json{{"content-length", "7"}, {"connection", "close"}}, "missing"},
       {"299 has no phrase", httpResponse("HTTP/1.1 299 Whatever", {}, ""), 299, "", nullptr, ""},
-      {"own phrase ignored", httpResponse("HTTP/1.1 200 Totally Fine", {}, ""), 200, "OK", nullptr, ""},
-      {"two Set-Cookie", httpResponse("HTTP/1.1 200 OK", {"Set-Cookie: a=1", "Set-Cookie: b=2"}, ""),
-       200, "OK", Json{{"set-cookie", "b=2"}, {"content-length", "0"}, {"connection", "close"}}, ""},
+      {"own phrase ignored", httpResponse("HTTP/1.1 200 Totally Fine", {}, ""), 200, "OK", nullptr,
+       ""},
+      {"two Set-Cookie",
+       httpResponse("HTTP/1.1 200 OK", {"Set-Cookie: a=1", "Set-Cookie: b=2"}, ""), 200, "OK",
+       Json{{"set-cookie", "b=2"}, {"content-length", "0"}, {"connection", "close"}}, ""},
       {"raw UTF-8 header left out",
        httpResponse("HTTP/1.1 200 OK", {"X-City: M\xC3\xBCnchen", "X-Plain: ok"}, ""), 200, "OK",
        Json{{"x-plain", "ok"}, {"content-length", "0"}, {"connection", "close"}}, ""},
@@ -134,7 +137,8 @@ TEST(SendRequest, AnswersCarryStatusPhraseHeadersAndDecodedBody) {
     // Members in the order the page reads them.
     std::vector<std::string> keys;
     for (const auto& item : response.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"status", "status_text", "headers", "body", "elapsed_ms"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"status", "status_text", "headers", "body", "elapsed_ms"}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), std::nullopt);
   }
@@ -145,8 +149,10 @@ TEST(SendRequest, RefusesBadRequestsBeforeConnecting) {
   const std::pair<Json, std::string> cases[] = {
       {sendArguments("", server.url()), "invalid HTTP method"},
       {sendArguments("GE T", server.url()), "invalid HTTP method"},
-      {sendArguments("get", "/users/1"), "builder error for url (/users/1): relative URL without a base"},
-      {sendArguments("get", "ftp://127.0.0.1/"), "builder error for url (ftp://127.0.0.1/): URL scheme is not allowed"},
+      {sendArguments("get", "/users/1"),
+       "builder error for url (/users/1): relative URL without a base"},
+      {sendArguments("get", "ftp://127.0.0.1/"),
+       "builder error for url (ftp://127.0.0.1/): URL scheme is not allowed"},
       {sendArguments("get", server.url(), Json{{"X-Note", "line\nbreak"}}),
        "builder error for url (" + server.url() + "): failed to parse header value"},
   };
@@ -167,8 +173,8 @@ LoopbackServer::Script redirectChain() {
     if (hop == 0) {
       connection.send(httpResponse("HTTP/1.1 200 OK", {}, "arrived"));
     } else {
-      connection.send(httpResponse("HTTP/1.1 302 Found", {"Location: /hop/" + std::to_string(hop - 1)},
-                                   "moving on"));
+      connection.send(httpResponse("HTTP/1.1 302 Found",
+                                   {"Location: /hop/" + std::to_string(hop - 1)}, "moving on"));
     }
   };
 }
@@ -186,8 +192,8 @@ TEST(SendRequest, FollowsNineRedirectsButNotTen) {
   Outcome ten = caller.call(sendArguments("GET", server.url("/hop/10")));
   ASSERT_FALSE(ten);
   // The tenth request, to /hop/1, is the one whose redirect is refused.
-  EXPECT_EQ(ten.error(), "error following redirect for url (" + server.url("/hop/1") +
-                             "): too many redirects");
+  EXPECT_EQ(ten.error(),
+            "error following redirect for url (" + server.url("/hop/1") + "): too many redirects");
   EXPECT_EQ(server.requests().size(), 20u);
 }
 
@@ -207,14 +213,15 @@ TEST(SendRequest, RedirectsChangeMethodAndBodyByStatus) {
   for (const auto& c : cases) {
     LoopbackServer server([&](Connection& connection) {
       if (connection.request().requestLine().find(" /from ") != std::string::npos) {
-        connection.send(httpResponse("HTTP/1.1 " + std::to_string(c.status) + " Moved", {"Location: /to"}, ""));
+        connection.send(
+            httpResponse("HTTP/1.1 " + std::to_string(c.status) + " Moved", {"Location: /to"}, ""));
       } else {
         connection.send(httpResponse("HTTP/1.1 200 OK", {}, "done"));
       }
     });
     SendRequestCaller caller;
-    Outcome outcome = caller.call(
-        sendArguments(c.method, server.url("/from"), Json{{"Content-Type", "text/plain"}}, "payload"));
+    Outcome outcome = caller.call(sendArguments(c.method, server.url("/from"),
+                                                Json{{"Content-Type", "text/plain"}}, "payload"));
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ((*outcome)["body"], "done");
     auto requests = server.requests();
@@ -232,7 +239,9 @@ TEST(SendRequest, CredentialsStayOnTheirHost) {
   for (std::string target : {"127.0.0.1", "localhost"}) {
     LoopbackServer server([&](Connection& connection) {
       if (connection.request().requestLine().find(" /from ") != std::string::npos) {
-        connection.send(httpResponse("HTTP/1.1 302 Found", {"Location: " + connection.request().header("X-Next").value()}, ""));
+        connection.send(httpResponse("HTTP/1.1 302 Found",
+                                     {"Location: " + connection.request().header("X-Next").value()},
+                                     ""));
       } else {
         connection.send(httpResponse("HTTP/1.1 200 OK", {}, ""));
       }

@@ -1,0 +1,251 @@
+// Speed of send_request's engine against bare libcurl, measured side by side in one run so
+// that the figures are ratios on the same machine at the same moment:
+//   1. 1,000 sequential small GETs on loopback: engine vs a libcurl loop (new handle each).
+//   2. 200 concurrent calls to a server that answers after 300 ms: total vs one delay.
+//   3. A 100 MB body: engine (download and decode) vs libcurl into memory, each in a child
+//      process so that its peak resident memory is its own.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "bench_server.h"
+#include "bridge/command_table.h"
+#include "http/curl_handles.h"
+#include "http/http_engine.h"
+#include "http/send_request_command.h"
+
+extern char** environ;
+
+namespace korvane::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// User and system time of the whole process (this side, the server and libcurl's threads).
+double processCpuMilliseconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto toMs = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return toMs(usage.ru_utime) + toMs(usage.ru_stime);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// The baseline: what a program would do with libcurl alone.
+std::string bareCurlGet(const std::string& url) {
+  std::string body;
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_perform(easy);
+  curl_easy_cleanup(easy);
+  return body;
+}
+
+class EngineClient {
+ public:
+  EngineClient() { registerSendRequestCommand(table_, engine_); }
+
+  std::future<Outcome> start(const std::string& url) {
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    auto future = promise->get_future();
+    Json arguments{{"opts", {{"method", "GET"}, {"url", url}, {"headers", Json::object()}}}};
+    table_.dispatch("send_request", arguments,
+                    [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
+    return future;
+  }
+  Outcome get(const std::string& url) { return start(url).get(); }
+
+ private:
+  HttpEngine engine_;
+  CommandTable table_;
+};
+
+void sequentialSmallGets() {
+  // Interleaved in small blocks, alternating which side goes first, so that the load other
+  // programs put on the machine falls on both sides alike.
+  constexpr int kBlocks = 20;
+  constexpr int kPerBlock = 50;
+  BenchServer server(13, 0ms);
+  EngineClient engine;
+  for (int warmUp = 0; warmUp < 50; ++warmUp) {
+    bareCurlGet(server.url());
+    engine.get(server.url());
+  }
+  double curlCpu = 0, engineCpu = 0;
+  auto timeCurl = [&] {
+    auto start = Clock::now();
+    double cpu = processCpuMilliseconds();
+    for (int index = 0; index < kPerBlock; ++index) bareCurlGet(server.url());
+    curlCpu += processCpuMilliseconds() - cpu;
+    return millisecondsSince(start);
+  };
+  int failures = 0;
+  auto timeEngine = [&] {
+    auto start = Clock::now();
+    double cpu = processCpuMilliseconds();
+    for (int index = 0; index < kPerBlock; ++index) failures += engine.get(server.url()) ? 0 : 1;
+    engineCpu += processCpuMilliseconds() - cpu;
+    return millisecondsSince(start);
+  };
+  double curlTotal = 0, engineTotal = 0;
+  std::vector<double> ratios;
+  for (int block = 0; block < kBlocks; ++block) {
+    double curlMs, engineMs;
+    if (block % 2 == 0) {
+      curlMs = timeCurl();
+      engineMs = timeEngine();
+    } else {
+      engineMs = timeEngine();
+      curlMs = timeCurl();
+    }
+    curlTotal += curlMs;
+    engineTotal += engineMs;
+    ratios.push_back(engineMs / curlMs);
+  }
+  std::printf("1. %d sequential small GETs on loopback, in blocks of %d\n", kBlocks * kPerBlock,
+              kPerBlock);
+  std::printf("   bare libcurl %.0f ms, engine %.0f ms (%d failed)\n", curlTotal, engineTotal,
+              failures);
+  std::printf("   ratio engine / bare libcurl: total %.3f, median of blocks %.3f (goal <= 1.15)\n",
+              engineTotal / curlTotal, median(ratios));
+  std::printf("   processor time: bare libcurl %.0f ms, engine %.0f ms, ratio %.3f\n\n", curlCpu,
+              engineCpu, engineCpu / curlCpu);
+}
+
+void concurrentSlowCalls() {
+  constexpr int kCalls = 200;
+  constexpr auto kDelay = 300ms;
+  BenchServer server(13, kDelay);
+  EngineClient engine;
+  std::printf("2. %d concurrent calls, server answers after %lld ms\n", kCalls,
+              static_cast<long long>(kDelay.count()));
+  std::vector<double> ratios;
+  for (int round = 1; round <= 3; ++round) {
+    auto start = Clock::now();
+    std::vector<std::future<Outcome>> calls;
+    for (int index = 0; index < kCalls; ++index) calls.push_back(engine.start(server.url()));
+    int failed = 0;
+    for (auto& call : calls) failed += call.get() ? 0 : 1;
+    double totalMs = millisecondsSince(start);
+    ratios.push_back(totalMs / static_cast<double>(kDelay.count()));
+    std::printf("   round %d: all answered in %.0f ms (%d failed), ratio to one delay %.2f\n",
+                round, totalMs, failed, ratios.back());
+  }
+  std::printf("   median ratio: %.2f (goal <= 2)\n\n", median(ratios));
+}
+
+struct ChildResult {
+  double milliseconds = 0;
+  long peakKilobytes = 0;
+};
+
+ChildResult runChild(const char* self, const char* mode, const std::string& url) {
+  std::string output = "/tmp/korvane-http-bench-" + std::to_string(::getpid()) + ".txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> words{self, mode, url};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  posix_spawn(&child, self, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  ChildResult result;
+  result.peakKilobytes = usage.ru_maxrss;
+  if (FILE* file = std::fopen(output.c_str(), "r")) {
+    if (std::fscanf(file, "%lf", &result.milliseconds) != 1) result.milliseconds = -1;
+    std::fclose(file);
+  }
+  std::remove(output.c_str());
+  return result;
+}
+
+constexpr std::size_t kLargeBody = 100u * 1024 * 1024;
+
+void largeBody(const char* self) {
+  BenchServer server(kLargeBody, 0ms);
+  std::printf("3. one %zu MB body (UTF-8 text), each side in its own process\n", kLargeBody >> 20);
+  std::vector<double> timeRatios;
+  long enginePeak = 0, curlPeak = 0;
+  for (int round = 1; round <= 3; ++round) {
+    ChildResult curl = runChild(self, "large-curl", server.url());
+    ChildResult engine = runChild(self, "large-engine", server.url());
+    timeRatios.push_back(engine.milliseconds / curl.milliseconds);
+    enginePeak = std::max(enginePeak, engine.peakKilobytes);
+    curlPeak = std::max(curlPeak, curl.peakKilobytes);
+    std::printf(
+        "   round %d: bare libcurl %.0f ms (peak RSS %ld MB), engine %.0f ms (peak RSS %ld MB),"
+        " time ratio %.3f\n",
+        round, curl.milliseconds, curl.peakKilobytes >> 10, engine.milliseconds,
+        engine.peakKilobytes >> 10, timeRatios.back());
+  }
+  double bodyKilobytes = static_cast<double>(kLargeBody >> 10);
+  std::printf("   median time ratio engine / bare libcurl: %.3f (goal <= 1.5)\n",
+              median(timeRatios));
+  std::printf("   engine peak RSS / body size: %.2f (goal <= 3); bare libcurl: %.2f\n",
+              enginePeak / bodyKilobytes, curlPeak / bodyKilobytes);
+}
+
+int largeChild(const std::string& mode, const std::string& url) {
+  auto start = Clock::now();
+  std::size_t size = 0;
+  if (mode == "large-curl") {
+    size = bareCurlGet(url).size();
+  } else {
+    EngineClient engine;
+    Outcome outcome = engine.get(url);
+    if (outcome) size = (*outcome)["body"].get_ref<const std::string&>().size();
+  }
+  double elapsed = millisecondsSince(start);
+  if (size != kLargeBody) {
+    std::printf("-1\n");
+    return 1;
+  }
+  std::printf("%.3f\n", elapsed);
+  return 0;
+}
+
+}  // namespace
+}  // namespace korvane::bench
+
+int main(int argc, char** argv) {
+  korvane::CurlGlobal curl;
+  if (argc == 3) return korvane::bench::largeChild(argv[1], argv[2]);
+  // With no argument all three run; one of "sequential", "concurrent", "large" picks one.
+  std::string only = argc == 2 ? argv[1] : "";
+  if (only.empty() || only == "sequential") korvane::bench::sequentialSmallGets();
+  if (only.empty() || only == "concurrent") korvane::bench::concurrentSlowCalls();
+  if (only.empty() || only == "large") korvane::bench::largeBody("/proc/self/exe");
+  return 0;
+}
