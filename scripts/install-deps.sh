@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libicu-dev libssl-dev nlohmann-json3-dev zlib1g-dev
   googletest libgtest-dev
   xvfb xauth imagemagick webkit2gtk-driver chromium
-  openssl fonts-dejavu-core dbus-x11 at-spi2-core
+  openssl fonts-dejavu-core fonts-noto-color-emoji dbus-x11 at-spi2-core
 )
 
 missing=()
