@@ -2,8 +2,10 @@
 // that the figures are ratios on the same machine at the same moment:
 //   1. 1,000 sequential small GETs on loopback: engine vs a libcurl loop (new handle each).
 //   2. 200 concurrent calls to a server that answers after 300 ms: total vs one delay.
-//   3. A 100 MB body: engine (download and decode) vs libcurl into memory, each in a child
-//      process so that its peak resident memory is its own.
+//   3. A 100 MB body: engine (download and decode) vs libcurl into memory.
+// The client sides of 1 and 3 each run in a child process of their own, alternating, so
+// that thread placement, caches and peak resident memory are each side's own; the loopback
+// server stays in this process.
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,12 +35,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+constexpr int kSequentialRequests = 1000;
+constexpr std::size_t kLargeBody = 100u * 1024 * 1024;
+
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// User and system time of the whole process (this side, the server and libcurl's threads).
-double processCpuMilliseconds() {
+// User and system time of this process, all its threads included.
+double processorMilliseconds() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   auto toMs = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
@@ -87,56 +92,95 @@ class EngineClient {
   CommandTable table_;
 };
 
-void sequentialSmallGets() {
-  // Interleaved in small blocks, alternating which side goes first, so that the load other
-  // programs put on the machine falls on both sides alike.
-  constexpr int kBlocks = 20;
-  constexpr int kPerBlock = 50;
-  BenchServer server(13, 0ms);
-  EngineClient engine;
-  for (int warmUp = 0; warmUp < 50; ++warmUp) {
-    bareCurlGet(server.url());
-    engine.get(server.url());
-  }
-  double curlCpu = 0, engineCpu = 0;
-  auto timeCurl = [&] {
-    auto start = Clock::now();
-    double cpu = processCpuMilliseconds();
-    for (int index = 0; index < kPerBlock; ++index) bareCurlGet(server.url());
-    curlCpu += processCpuMilliseconds() - cpu;
-    return millisecondsSince(start);
-  };
-  int failures = 0;
-  auto timeEngine = [&] {
-    auto start = Clock::now();
-    double cpu = processCpuMilliseconds();
-    for (int index = 0; index < kPerBlock; ++index) failures += engine.get(server.url()) ? 0 : 1;
-    engineCpu += processCpuMilliseconds() - cpu;
-    return millisecondsSince(start);
-  };
-  double curlTotal = 0, engineTotal = 0;
-  std::vector<double> ratios;
-  for (int block = 0; block < kBlocks; ++block) {
-    double curlMs, engineMs;
-    if (block % 2 == 0) {
-      curlMs = timeCurl();
-      engineMs = timeEngine();
-    } else {
-      engineMs = timeEngine();
-      curlMs = timeCurl();
+// What a child reports: wall time and processor time of its measured part, and (read by
+// the parent) its peak resident memory.
+struct ChildResult {
+  double milliseconds = -1;
+  double processorMs = -1;
+  long peakKilobytes = 0;
+};
+
+ChildResult runChild(const char* mode, const std::string& url) {
+  std::string output = "/tmp/korvane-http-bench-" + std::to_string(::getpid()) + ".txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> words{"/proc/self/exe", mode, url};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ChildResult result;
+  if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    result.peakKilobytes = usage.ru_maxrss;
+    if (FILE* file = std::fopen(output.c_str(), "r")) {
+      if (std::fscanf(file, "%lf %lf", &result.milliseconds, &result.processorMs) != 2) {
+        result.milliseconds = -1;
+      }
+      std::fclose(file);
     }
-    curlTotal += curlMs;
-    engineTotal += engineMs;
-    ratios.push_back(engineMs / curlMs);
   }
-  std::printf("1. %d sequential small GETs on loopback, in blocks of %d\n", kBlocks * kPerBlock,
-              kPerBlock);
-  std::printf("   bare libcurl %.0f ms, engine %.0f ms (%d failed)\n", curlTotal, engineTotal,
-              failures);
-  std::printf("   ratio engine / bare libcurl: total %.3f, median of blocks %.3f (goal <= 1.15)\n",
-              engineTotal / curlTotal, median(ratios));
-  std::printf("   processor time: bare libcurl %.0f ms, engine %.0f ms, ratio %.3f\n\n", curlCpu,
-              engineCpu, engineCpu / curlCpu);
+  posix_spawn_file_actions_destroy(&actions);
+  std::remove(output.c_str());
+  return result;
+}
+
+// The measured part of a child; prints "<wall ms> <processor ms>", or -1 on a failure.
+int child(const std::string& mode, const std::string& url) {
+  bool engineSide = mode.ends_with("engine");
+  bool large = mode.starts_with("large");
+  EngineClient engine;
+  auto get = [&]() -> std::size_t {
+    if (!engineSide) return bareCurlGet(url).size();
+    Outcome outcome = engine.get(url);
+    return outcome ? (*outcome)["body"].get_ref<const std::string&>().size() : 0;
+  };
+  if (!large) {
+    for (int warmUp = 0; warmUp < 20; ++warmUp) get();
+  }
+  double processorStart = processorMilliseconds();
+  auto start = Clock::now();
+  bool complete = true;
+  for (int index = 0; index < (large ? 1 : kSequentialRequests); ++index) {
+    complete = get() == (large ? kLargeBody : 13) && complete;
+  }
+  double elapsed = millisecondsSince(start);
+  double processor = processorMilliseconds() - processorStart;
+  if (!complete) {
+    std::printf("-1 -1\n");
+    return 1;
+  }
+  std::printf("%.3f %.3f\n", elapsed, processor);
+  return 0;
+}
+
+void sequentialSmallGets() {
+  BenchServer server(13, 0ms);
+  std::printf("1. %d sequential small GETs on loopback, each side in its own process\n",
+              kSequentialRequests);
+  std::vector<double> wallRatios, processorRatios;
+  for (int round = 1; round <= 5; ++round) {
+    // Alternating which side goes first, so that a change in the machine's load falls on
+    // both sides alike.
+    bool curlFirst = round % 2 == 1;
+    ChildResult first = runChild(curlFirst ? "sequential-curl" : "sequential-engine", server.url());
+    ChildResult second =
+        runChild(curlFirst ? "sequential-engine" : "sequential-curl", server.url());
+    const ChildResult& curl = curlFirst ? first : second;
+    const ChildResult& engine = curlFirst ? second : first;
+    wallRatios.push_back(engine.milliseconds / curl.milliseconds);
+    processorRatios.push_back(engine.processorMs / curl.processorMs);
+    std::printf(
+        "   round %d: bare libcurl %.0f ms (processor %.0f ms), engine %.0f ms (processor "
+        "%.0f ms), ratio %.3f\n",
+        round, curl.milliseconds, curl.processorMs, engine.milliseconds, engine.processorMs,
+        wallRatios.back());
+  }
+  std::printf("   median ratio engine / bare libcurl: %.3f (goal <= 1.15); processor time %.3f\n\n",
+              median(wallRatios), median(processorRatios));
 }
 
 void concurrentSlowCalls() {
@@ -161,46 +205,14 @@ void concurrentSlowCalls() {
   std::printf("   median ratio: %.2f (goal <= 2)\n\n", median(ratios));
 }
 
-struct ChildResult {
-  double milliseconds = 0;
-  long peakKilobytes = 0;
-};
-
-ChildResult runChild(const char* self, const char* mode, const std::string& url) {
-  std::string output = "/tmp/korvane-http-bench-" + std::to_string(::getpid()) + ".txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> words{self, mode, url};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  posix_spawn(&child, self, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  ChildResult result;
-  result.peakKilobytes = usage.ru_maxrss;
-  if (FILE* file = std::fopen(output.c_str(), "r")) {
-    if (std::fscanf(file, "%lf", &result.milliseconds) != 1) result.milliseconds = -1;
-    std::fclose(file);
-  }
-  std::remove(output.c_str());
-  return result;
-}
-
-constexpr std::size_t kLargeBody = 100u * 1024 * 1024;
-
-void largeBody(const char* self) {
+void largeBody() {
   BenchServer server(kLargeBody, 0ms);
   std::printf("3. one %zu MB body (UTF-8 text), each side in its own process\n", kLargeBody >> 20);
   std::vector<double> timeRatios;
   long enginePeak = 0, curlPeak = 0;
   for (int round = 1; round <= 3; ++round) {
-    ChildResult curl = runChild(self, "large-curl", server.url());
-    ChildResult engine = runChild(self, "large-engine", server.url());
+    ChildResult curl = runChild("large-curl", server.url());
+    ChildResult engine = runChild("large-engine", server.url());
     timeRatios.push_back(engine.milliseconds / curl.milliseconds);
     enginePeak = std::max(enginePeak, engine.peakKilobytes);
     curlPeak = std::max(curlPeak, curl.peakKilobytes);
@@ -213,27 +225,9 @@ void largeBody(const char* self) {
   double bodyKilobytes = static_cast<double>(kLargeBody >> 10);
   std::printf("   median time ratio engine / bare libcurl: %.3f (goal <= 1.5)\n",
               median(timeRatios));
-  std::printf("   engine peak RSS / body size: %.2f (goal <= 3); bare libcurl: %.2f\n",
-              enginePeak / bodyKilobytes, curlPeak / bodyKilobytes);
-}
-
-int largeChild(const std::string& mode, const std::string& url) {
-  auto start = Clock::now();
-  std::size_t size = 0;
-  if (mode == "large-curl") {
-    size = bareCurlGet(url).size();
-  } else {
-    EngineClient engine;
-    Outcome outcome = engine.get(url);
-    if (outcome) size = (*outcome)["body"].get_ref<const std::string&>().size();
-  }
-  double elapsed = millisecondsSince(start);
-  if (size != kLargeBody) {
-    std::printf("-1\n");
-    return 1;
-  }
-  std::printf("%.3f\n", elapsed);
-  return 0;
+  std::printf(
+      "   peak RSS / body size (whole process): engine %.2f (goal <= 3), bare libcurl %.2f\n",
+      enginePeak / bodyKilobytes, curlPeak / bodyKilobytes);
 }
 
 }  // namespace
@@ -241,11 +235,11 @@ int largeChild(const std::string& mode, const std::string& url) {
 
 int main(int argc, char** argv) {
   korvane::CurlGlobal curl;
-  if (argc == 3) return korvane::bench::largeChild(argv[1], argv[2]);
+  if (argc == 3) return korvane::bench::child(argv[1], argv[2]);
   // With no argument all three run; one of "sequential", "concurrent", "large" picks one.
   std::string only = argc == 2 ? argv[1] : "";
   if (only.empty() || only == "sequential") korvane::bench::sequentialSmallGets();
   if (only.empty() || only == "concurrent") korvane::bench::concurrentSlowCalls();
-  if (only.empty() || only == "large") korvane::bench::largeBody("/proc/self/exe");
+  if (only.empty() || only == "large") korvane::bench::largeBody();
   return 0;
 }

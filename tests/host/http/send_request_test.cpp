@@ -22,6 +22,14 @@ LoopbackServer::Script answer(std::string bytes) {
   return [bytes = std::move(bytes)](Connection& connection) { connection.send(bytes); };
 }
 
+// Waits, for ten seconds at most, until the server has accepted a connection.
+bool connected(const LoopbackServer& server) {
+  for (int attempt = 0; attempt < 2000 && server.connections() == 0; ++attempt) {
+    std::this_thread::sleep_for(5ms);
+  }
+  return server.connections() > 0;
+}
+
 // A port nothing listens on: bound, then released.
 int closedPort() {
   testing::ListeningSocket socket;
@@ -296,7 +304,7 @@ TEST(SendRequest, CallsInFlightDoNotWaitForEachOther) {
   LoopbackServer fast(answer(httpResponse("HTTP/1.1 200 OK", {}, "fast")));
   SendRequestCaller caller;
   auto slowCall = caller.start(sendArguments("GET", slow.url()));
-  while (slow.connections() == 0) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(connected(slow));
   Outcome fastOutcome = caller.call(sendArguments("GET", fast.url()));
   fastAnswered.set_value();
   ASSERT_TRUE(fastOutcome) << fastOutcome.error();
@@ -374,7 +382,7 @@ TEST(SendRequest, StoppingTheEngineDropsCallsInFlight) {
   {
     SendRequestCaller caller;
     pending = caller.start(sendArguments("GET", server.url()));
-    while (server.connections() == 0) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(connected(server));
   }
   testDone.set_value();
   // The reply was released unanswered: the page-side promise is broken, not left hanging.
