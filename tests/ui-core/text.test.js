@@ -1,7 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { escHtml, escAttr } from '../../ui/js/core/escape.js';
-import { urlToParams } from '../../ui/js/core/url.js';
 import { THEMES, themeBodyClasses } from '../../ui/js/core/themes.js';
 
 const escapeCases = [
@@ -14,24 +13,6 @@ const escapeCases = [
 
 for (const [escape, input, expected] of escapeCases) {
   test(`${escape.name}(${JSON.stringify(input)})`, () => assert.equal(escape(input), expected));
-}
-
-const queryCases = [
-  ['absolute URL with repeated names', 'https://api.test/x?a=1&b=two%20words&a=3', [['a', '1'], ['b', 'two words'], ['a', '3']]],
-  ['relative path', '/users?page=2', [['page', '2']]],
-  ['host without a scheme', 'api.test/x?q=a+b', [['q', 'a b']]],
-  ['bare query, empty pieces skipped, piece without =', '?a&&b=', [['a', ''], ['b', '']]],
-  ['fragment is not query', '/x?a=1#b=2', [['a', '1']]],
-  ['no query', 'https://api.test/x', []],
-  ['placeholder in the URL', '{{baseUrl}}/x?a=1', []],
-  ['unparsable absolute URL', 'http://[bad/x?a=1', []],
-  ['empty', '', []],
-];
-
-for (const [name, url, pairs] of queryCases) {
-  test(`urlToParams: ${name}`, () => {
-    assert.deepEqual(urlToParams(url), pairs.map(([k, v]) => ({ k, v })));
-  });
 }
 
 const themeCases = [

@@ -7,7 +7,7 @@ import { wireSidebarResize, applyStoredSidebarWidth, wireOutsideClickClosers, wi
 import { wireThemePicker, applyStoredTheme } from './view/themes.js';
 import { wireDataFileButtons, restoreFileHandle, updateFileStatus } from './view/datafile.js';
 import { renderSidebar, wireSidebar } from './view/sidebar.js';
-import { updateCounts } from './view/editor.js';
+import { updateCounts, wireEditor } from './view/editor.js';
 
 const $ = window.jQuery;
 
@@ -24,6 +24,7 @@ function wireControls() {
   wireContextMenuBlock();
   wireSidebar();
   wireSaveButton();
+  wireEditor();
 }
 
 function renderSeedView() {

@@ -24,6 +24,20 @@ export function defaultRequestAuth() {
   return { type: 'inherit', token: '', user: '', pass: '', key: '', value: '', ...OAUTH_DEFAULTS };
 }
 
+// A request as created from the sidebar, members in file order.
+export function newRequestRecord(id, name) {
+  return {
+    id, name, method: 'GET', url: '',
+    params: [], pathParams: [], headers: [], body: '',
+    bodyType: 'json', formData: [],
+    auth: defaultRequestAuth(),
+  };
+}
+
+export function newCollectionRecord(id, name) {
+  return { id, name, open: true, baseUrl: '', colAuth: blankColAuth(), requests: [] };
+}
+
 const SAMPLE_API = 'https://jsonplaceholder.typicode.com';
 
 function seedRequest(id, name, method, url, headers, body) {

@@ -6,6 +6,7 @@ import { host } from '../host.js';
 import { dlgAlert } from './dialogs.js';
 import { showToast } from './toasts.js';
 import { renderAll } from './render.js';
+import { replaceWorkspace } from './tabs.js';
 
 const $ = window.jQuery;
 
@@ -44,11 +45,11 @@ export async function loadFromPath(path) {
     dlgAlert('Could not read file', errorText(error));
     return false;
   }
-  store.state = workspace;
+  const reopenReqId = replaceWorkspace(workspace);
   store.dataFilePath = path;
   rememberPath(path);
   updateFileStatus();
-  renderAll();
+  renderAll(reopenReqId);
   return true;
 }
 
@@ -96,10 +97,10 @@ export async function newFile() {
   if (!path) return;
   store.dataFilePath = path;
   rememberPath(path);
-  store.state = seedWorkspace();
+  const reopenReqId = replaceWorkspace(seedWorkspace());
   await writeFile();
   updateFileStatus();
-  renderAll();
+  renderAll(reopenReqId);
 }
 
 export async function writeFile() {

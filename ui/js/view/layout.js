@@ -2,6 +2,8 @@
 // floating elements on an outside click, and the blocked page context menu.
 import { STORAGE_KEYS } from '../store.js';
 import { closeThemePopover } from './themes.js';
+import { closeAllMenus } from './sidebar.js';
+import { closeAC } from './autocomplete.js';
 
 const $ = window.jQuery;
 
@@ -60,10 +62,10 @@ function outside(event, selector) {
 // own click so the element survives it.
 export function wireOutsideClickClosers() {
   $(document).on('click.closers', (event) => {
-    if (outside(event, '.col-menu')) $('.col-menu').remove();
+    if (outside(event, '.col-menu')) closeAllMenus();
   });
   $(document).on('click.closers', (event) => {
-    if (outside(event, '.hdr-ac, .kv-input')) $('.hdr-ac').remove();
+    if (outside(event, '.hdr-ac, .kv-input')) closeAC();
   });
   $(document).on('click.closers', (event) => {
     if (outside(event, '#theme-picker-wrap')) closeThemePopover();

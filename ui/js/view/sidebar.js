@@ -1,21 +1,21 @@
-// The collections tree in the sidebar.
-import { getEnv } from '../core/model.js';
+// The collections tree in the sidebar: folding, the collection menu, and creating and
+// deleting requests and collections.
+import { getEnv, uid, newRequestRecord, newCollectionRecord } from '../core/model.js';
 import { store } from '../store.js';
-import { loadRequest } from './tabs.js';
+import { loadRequest, closeTab } from './tabs.js';
+import { dlgPrompt, dlgConfirm } from './dialogs.js';
+import { scheduleSave } from './datafile.js';
+import { element, badge } from './dom.js';
 
 const $ = window.jQuery;
 
-// Built with the DOM directly: a large workspace redraws thousands of rows at once, and
-// per-element jQuery construction made that take seconds.
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
+// The menu is at least 175 px wide; keeping its left edge this far from the window's right
+// edge keeps it whole on screen.
+const MENU_EDGE_ROOM = 180;
+const MENU_GAP = 2;
 
-function buildBadge(method) {
-  return element('span', `badge badge-${method}`, method);
+function findCollection(colId) {
+  return store.state.collections.find((col) => col.id === colId) ?? null;
 }
 
 function buildCollectionHeader(col) {
@@ -23,9 +23,9 @@ function buildCollectionHeader(col) {
   header.dataset.col = col.id;
   header.append(element('span', 'col-arrow', '▶'), element('span', 'col-name', col.name));
   if (col.baseUrl) {
-    const badge = element('span', 'col-baseurl-badge', col.baseUrl);
-    badge.title = col.baseUrl;
-    header.append(badge);
+    const baseUrl = element('span', 'col-baseurl-badge', col.baseUrl);
+    baseUrl.title = col.baseUrl;
+    header.append(baseUrl);
   }
   const dots = element('button', 'col-dots-btn', '⋯');
   dots.title = 'Collection options';
@@ -38,7 +38,7 @@ function buildRequestItem(req) {
   item.dataset.req = req.id;
   const remove = element('button', 'req-del', '✕');
   remove.title = 'Delete';
-  item.append(buildBadge(req.method), element('span', 'req-name', req.name), remove);
+  item.append(badge(req.method), element('span', 'req-name', req.name), remove);
   return item;
 }
 
@@ -46,9 +46,10 @@ export function renderSidebar() {
   const list = document.createDocumentFragment();
   for (const col of store.state.collections) {
     const block = element('div', 'collection');
+    block.dataset.col = col.id;
     block.style.setProperty('--rows', col.open ? col.requests.length : 0);
     block.append(buildCollectionHeader(col));
-    if (col.open) {
+    if (col.open && col.requests.length > 0) {
       const items = element('div', 'col-items');
       items.append(...col.requests.map(buildRequestItem));
       block.append(items);
@@ -59,14 +60,114 @@ export function renderSidebar() {
   $('#active-env-name').text(getEnv(store.state)?.name ?? 'none');
 }
 
+export function closeAllMenus() {
+  $('.col-menu').remove();
+}
+
+function menuEntry(icon, label, action, className = '') {
+  const entry = element('button', `col-menu-item ${className}`.trim());
+  entry.append(element('span', 'col-menu-icon', icon), element('span', 'col-menu-label', label));
+  $(entry).on('click', () => {
+    closeAllMenus();
+    action();
+  });
+  return entry;
+}
+
+function openCollectionMenu(button, colId) {
+  closeAllMenus();
+  const menu = element('div', 'col-menu');
+  menu.append(
+    menuEntry('✎', 'Rename', () => renameCollection(colId)),
+    // The collection settings modal comes with collection auth; until then the entry only
+    // closes the menu.
+    menuEntry('⚙', 'Edit collection', () => {}),
+    menuEntry('+', 'Add request', () => newRequest(colId)),
+    element('div', 'col-menu-sep'),
+    menuEntry('✕', 'Delete collection', () => deleteCollection(colId), 'danger'),
+  );
+  const anchor = button.getBoundingClientRect();
+  menu.style.top = `${anchor.bottom + MENU_GAP}px`;
+  menu.style.left = `${Math.min(anchor.left, window.innerWidth - MENU_EDGE_ROOM)}px`;
+  document.body.append(menu);
+}
+
+async function renameCollection(colId) {
+  const current = findCollection(colId);
+  if (!current) return;
+  const name = await dlgPrompt('Rename collection', current.name);
+  const col = findCollection(colId);
+  if (name === null || !col || name === col.name) return;
+  col.name = name;
+  scheduleSave();
+  renderSidebar();
+}
+
+export async function newRequest(colId) {
+  const name = await dlgPrompt('New request', '', 'Enter a name for the request');
+  const col = findCollection(colId);
+  if (name === null || !col) return;
+  const req = newRequestRecord(uid(), name);
+  col.open = true;
+  col.requests.push(req);
+  scheduleSave();
+  loadRequest(req.id);
+}
+
+function closeTabsOf(reqIds) {
+  for (let idx = store.tabs.length - 1; idx >= 0; idx -= 1) {
+    if (reqIds.includes(store.tabs[idx].reqId)) closeTab(idx);
+  }
+}
+
+export async function deleteRequest(colId, reqId) {
+  const confirmed = await dlgConfirm('Delete request', 'Delete this request? This cannot be undone.', true);
+  if (!confirmed) return;
+  const col = findCollection(colId);
+  if (col) col.requests = col.requests.filter((req) => req.id !== reqId);
+  closeTabsOf([reqId]);
+  scheduleSave();
+  renderSidebar();
+}
+
+async function deleteCollection(colId) {
+  const col = findCollection(colId);
+  if (!col) return;
+  const confirmed = await dlgConfirm('Delete collection', `Delete "${col.name}" and all its requests? This cannot be undone.`, true);
+  if (!confirmed) return;
+  const removed = findCollection(colId);
+  if (!removed) return;
+  store.state.collections = store.state.collections.filter((c) => c.id !== colId);
+  closeTabsOf(removed.requests.map((req) => req.id));
+  scheduleSave();
+  renderSidebar();
+}
+
+async function newCollection() {
+  const name = await dlgPrompt('New collection', '', 'Enter a name for the collection');
+  if (name === null) return;
+  store.state.collections.push(newCollectionRecord(uid(), name));
+  scheduleSave();
+  renderSidebar();
+}
+
 export function wireSidebar() {
+  $('#new-col-btn').on('click', newCollection);
   const $list = $('#collections-list');
+  $list.on('click', '.col-dots-btn', (event) => {
+    // Kept from the page-wide closer, which would remove the menu as soon as it opens.
+    event.stopPropagation();
+    openCollectionMenu(event.currentTarget, $(event.currentTarget).closest('.col-header')[0].dataset.col);
+  });
   $list.on('click', '.col-header', (event) => {
-    if ($(event.target).closest('.col-dots-btn').length) return;
-    const col = store.state.collections.find((c) => c.id === event.currentTarget.dataset.col);
+    const col = findCollection(event.currentTarget.dataset.col);
     if (!col) return;
     col.open = !col.open;
     renderSidebar();
+  });
+  $list.on('click', '.req-del', (event) => {
+    const item = $(event.currentTarget).closest('.req-item')[0];
+    deleteRequest($(item).closest('.collection')[0].dataset.col, item.dataset.req);
   });
   $list.on('click', '.req-item', (event) => {
     if ($(event.target).closest('.req-del').length) return;

@@ -5,6 +5,8 @@ import { store } from '../store.js';
 import { renderSidebar } from './sidebar.js';
 import { renderTab, updateCounts } from './editor.js';
 import { scheduleSave } from './datafile.js';
+import { hideResponse, showTabResponse } from './response.js';
+import { badge, element } from './dom.js';
 
 const $ = window.jQuery;
 
@@ -41,10 +43,6 @@ function showEditorFor(req) {
   $('#url-input').val(req.url);
 }
 
-function hideResponse() {
-  $('#response-panel, #res-copy-btn, #res-export-btn').hide();
-}
-
 export function loadRequest(reqId) {
   const req = getReqById(store.state, reqId);
   if (!req) return;
@@ -69,11 +67,37 @@ export function switchToTab(idx) {
   syncFromDOM();
   activate(idx);
   showEditorFor(store.current);
-  hideResponse();
+  showTabResponse(store.tabs[idx].response);
   renderTab();
   updateCounts();
   renderTabBar();
   renderSidebar();
+}
+
+function showEmptyState() {
+  store.activeTabIdx = -1;
+  store.current = store.activeReqId = store.lastResponseText = null;
+  $('#req-tab-bar-wrap, #request-area, #response-panel').hide();
+  $('#empty-state').show();
+}
+
+// Drops every tab before a new workspace takes the place of the current one, so that no
+// working copy of the old workspace can be committed into the new one (ids may repeat across
+// files). Returns the request that was active, for the caller to open afresh.
+export function replaceWorkspace(workspace) {
+  const activeReqId = store.activeReqId;
+  store.tabs = [];
+  showEmptyState();
+  renderTabBar();
+  store.state = workspace;
+  return activeReqId;
+}
+
+// The editor tab a request tab shows, kept with the tab so that returning to it shows it again.
+export function rememberEditorTab(id) {
+  store.activeTab = id;
+  const tab = store.tabs[store.activeTabIdx];
+  if (tab) tab.activeTab = id;
 }
 
 export function closeTab(idx) {
@@ -81,10 +105,7 @@ export function closeTab(idx) {
   const wasActive = store.activeTabIdx;
   store.tabs.splice(idx, 1);
   if (store.tabs.length === 0) {
-    store.activeTabIdx = -1;
-    store.current = store.activeReqId = store.lastResponseText = null;
-    $('#req-tab-bar-wrap, #request-area, #response-panel').hide();
-    $('#empty-state').show();
+    showEmptyState();
     renderSidebar();
     return;
   }
@@ -113,11 +134,12 @@ export function saveRequest() {
 }
 
 function buildPill(tab, idx) {
-  const method = String(tab.current.method || 'GET').toUpperCase();
-  return $('<div class="req-tab-pill">').toggleClass('active', idx === store.activeTabIdx).attr('data-idx', idx)
-    .append($('<span>').addClass(`badge req-tab-badge badge-${method}`).text(method))
-    .append($('<span class="req-tab-name">').text(tab.current.name || 'Untitled'))
-    .append($('<button class="req-tab-close" title="Close tab">').text('✕'));
+  const pill = element('div', idx === store.activeTabIdx ? 'req-tab-pill active' : 'req-tab-pill');
+  pill.dataset.idx = String(idx);
+  const close = element('button', 'req-tab-close', '✕');
+  close.title = 'Close tab';
+  pill.append(badge(tab.current.method, 'req-tab-badge'), element('span', 'req-tab-name', tab.current.name || 'Untitled'), close);
+  return pill;
 }
 
 export function renderTabBar() {

@@ -1,0 +1,13 @@
+// Element construction for views that draw many rows at once (sidebar, key-value tables):
+// per-element jQuery construction costs several times more there. Text always enters as text.
+export function element(tag, className = '', text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+export function badge(method, extraClass = '') {
+  const name = String(method || 'GET').toUpperCase();
+  return element('span', `badge ${extraClass} badge-${name}`.replace(/\s+/g, ' '), name);
+}
