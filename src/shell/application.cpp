@@ -104,6 +104,8 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
   GtkWindow* window = createMainWindow(WindowConfig{});
   dialogs.setParent(window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The page (or WebDriver) asking to close is the same as closing the window.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));

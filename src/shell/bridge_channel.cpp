@@ -12,9 +12,15 @@
 namespace korvane {
 namespace {
 
-std::string envelope(const Outcome& outcome) {
-  Json answer = outcome ? Json{{"ok", true}, {"value", *outcome}}
-                        : Json{{"ok", false}, {"error", outcome.error()}};
+// Moves the value in: a response body can be large, and it is copied once more into text.
+std::string envelope(Outcome outcome) {
+  Json answer = Json::object();
+  answer["ok"] = static_cast<bool>(outcome);
+  if (outcome) {
+    answer["value"] = std::move(*outcome);
+  } else {
+    answer["error"] = outcome.error();
+  }
   // Replacement rather than an exception if a failure text carries stray bytes.
   return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -29,8 +35,9 @@ class ScriptReply {
   ScriptReply& operator=(const ScriptReply&) = delete;
   ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
 
-  void send(const Outcome& outcome) {
-    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), envelope(outcome).c_str()));
+  void send(Outcome outcome) {
+    std::string text = envelope(std::move(outcome));
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 
@@ -51,7 +58,9 @@ class ReplyOnce {
   void answer(Outcome outcome) {
     if (answered_.exchange(true)) return;
     runOnMainThread([target = std::shared_ptr<ScriptReply>(std::move(target_)),
-                     outcome = std::move(outcome)] { target->send(outcome); });
+                     outcome = std::make_shared<Outcome>(std::move(outcome))] {
+      target->send(std::move(*outcome));
+    });
   }
 
  private:

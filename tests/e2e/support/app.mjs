@@ -40,7 +40,14 @@ export async function startDesktop({ scriptedDialogs = true } = {}) {
     display: xvfb.display,
     downloads: join(home, 'Downloads'),
     queueDialogAnswers: (answers) => writeFile(dialogAnswers, JSON.stringify(answers)),
-    launch: () => launchApp(env),
+    launch: () => launchApp(env, binary),
+    // Launches through a wrapper that writes the app's exit status to the returned file.
+    launchRecordingExit() {
+      const exitFile = join(home, `exit-${Date.now()}`);
+      const wrapper = join(root, 'tests/e2e/support/record-exit.sh');
+      return launchApp({ ...env, KORVANE_REAL_BINARY: binary, KORVANE_EXIT_FILE: exitFile }, wrapper)
+        .then((app) => ({ ...app, exitFile }));
+    },
     async stop() {
       await xvfb.stop();
       await rm(home, { recursive: true, force: true });
@@ -48,10 +55,10 @@ export async function startDesktop({ scriptedDialogs = true } = {}) {
   };
 }
 
-async function launchApp(env) {
+async function launchApp(env, executable) {
   const driver = await WebDriver.start({ env });
   try {
-    const session = await driver.newSession(binary, ['--automation']);
+    const session = await driver.newSession(executable, ['--automation']);
     await waitForPage(session);
     return {
       session,
