@@ -77,8 +77,9 @@ export function switchToTab(idx) {
 function showEmptyState() {
   store.activeTabIdx = -1;
   store.current = store.activeReqId = store.lastResponseText = null;
-  $('#req-tab-bar-wrap, #request-area, #response-panel').hide();
+  $('#request-area, #response-panel').hide();
   $('#empty-state').show();
+  renderTabBar();
 }
 
 // Drops every tab before a new workspace takes the place of the current one, so that no
@@ -88,7 +89,6 @@ export function replaceWorkspace(workspace) {
   const activeReqId = store.activeReqId;
   store.tabs = [];
   showEmptyState();
-  renderTabBar();
   store.state = workspace;
   return activeReqId;
 }
