@@ -11,3 +11,14 @@ export function badge(method, extraClass = '') {
   const name = String(method || 'GET').toUpperCase();
   return element('span', `badge ${extraClass} badge-${name}`.replace(/\s+/g, ' '), name);
 }
+
+// A one-line text field as the editor's tables draw them.
+export function textField(className, value, placeholder, type = 'text') {
+  const input = element('input', className);
+  input.type = type;
+  input.value = value ?? '';
+  input.placeholder = placeholder;
+  input.spellcheck = false;
+  input.autocomplete = 'off';
+  return input;
+}

@@ -7,9 +7,9 @@ import { saveCurrentToState, rememberEditorTab } from './tabs.js';
 import { renderSidebar } from './sidebar.js';
 import { scheduleSave } from './datafile.js';
 import { showToast } from './toasts.js';
-import { buildKVTable } from './kv-table.js';
+import { buildKVTable, refillKVTable } from './kv-table.js';
 import { buildComputedHeaders } from './computed-headers.js';
-import { element } from './dom.js';
+import { element, textField } from './dom.js';
 
 const $ = window.jQuery;
 
@@ -50,37 +50,37 @@ function onParamsChange() {
   paramsToUrl();
 }
 
+// Laid out on the key-value table's columns so that names and values line up with the
+// parameter rows above; the outer columns stay empty.
 function buildPathVariableTable(rows) {
-  const table = element('table', 'kv-table path-vars-table');
+  const table = element('table', 'kv-table with-check path-vars-table');
   const head = element('tr');
-  head.append(element('th', '', 'variable'), element('th', '', 'value'));
+  head.append(element('th', 'kv-check-col'), element('th', '', 'variable'), element('th', '', 'value'), element('th', 'kv-del-col'));
   const thead = element('thead');
   thead.append(head);
   const body = element('tbody');
   for (const row of rows) {
-    const input = element('input', 'kv-input path-var-value');
-    input.type = 'text';
-    input.value = row.v;
-    input.placeholder = 'value';
-    input.spellcheck = false;
-    input.autocomplete = 'off';
+    const input = textField('kv-input path-var-value', row.v, 'value');
     $(input).on('input', () => { row.v = input.value; });
-    const nameCell = element('td', 'path-var-name', row.k);
     const valueCell = element('td');
     valueCell.append(input);
     const tr = element('tr');
-    tr.append(nameCell, valueCell);
+    tr.append(element('td'), element('td', 'path-var-name', row.k), valueCell, element('td'));
     body.append(tr);
   }
   table.append(thead, body);
   return table;
 }
 
+// The path variables the Params tab shows, to tell whether a URL edit changed them.
+let drawnPathNames = [];
+
 // The URL alone decides which path variables exist; values follow their names.
 export function buildPathParamsSection() {
   const current = store.current;
   if (!Array.isArray(current.pathParams)) current.pathParams = [];
   const names = extractPathParams(current.url);
+  drawnPathNames = names;
   if (names.length === 0) return null;
   current.pathParams = alignPathParams(current.pathParams, names);
   const section = element('div', 'path-vars');
@@ -154,6 +154,18 @@ export function renderTab() {
   content.append(...(TAB_BUILDERS[store.activeTab]?.() ?? []));
 }
 
+function samePathNames(url) {
+  const names = extractPathParams(url);
+  return names.length === drawnPathNames.length && names.every((name, idx) => name === drawnPathNames[idx]);
+}
+
+// A URL edit that leaves the path variables as they are only changes the parameter rows, which
+// the drawn table takes over in place; anything else redraws the tab.
+function refreshParamsTab(url) {
+  const table = document.querySelector('#tab-content .kv-block');
+  if (!(table && samePathNames(url) && refillKVTable(table, store.current.params))) renderTab();
+}
+
 // Set while the URL field rebuilds the rows, so that a nested input event is ignored.
 let syncingUrl = false;
 
@@ -165,7 +177,7 @@ function onUrlInput() {
     store.current.url = url;
     store.current.params = urlToParams(url).map((row) => ({ ...row, enabled: true }));
     updateCounts();
-    if (store.activeTab === 'params') renderTab();
+    if (store.activeTab === 'params') refreshParamsTab(url);
   } finally {
     syncingUrl = false;
   }

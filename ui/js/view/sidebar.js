@@ -42,6 +42,22 @@ function buildRequestItem(req) {
   return item;
 }
 
+// Requests go in runs of this many, each run skipping style and layout while out of view: a
+// box per run instead of per row keeps a collection of thousands of requests quick to redraw.
+const ITEMS_PER_RUN = 50;
+
+function buildRequestItems(requests) {
+  const items = element('div', 'col-items');
+  for (let start = 0; start < requests.length; start += ITEMS_PER_RUN) {
+    const run = element('div', 'req-run');
+    const slice = requests.slice(start, start + ITEMS_PER_RUN);
+    run.style.setProperty('--rows', slice.length);
+    run.append(...slice.map(buildRequestItem));
+    items.append(run);
+  }
+  return items;
+}
+
 export function renderSidebar() {
   const list = document.createDocumentFragment();
   for (const col of store.state.collections) {
@@ -49,11 +65,7 @@ export function renderSidebar() {
     block.dataset.col = col.id;
     block.style.setProperty('--rows', col.open ? col.requests.length : 0);
     block.append(buildCollectionHeader(col));
-    if (col.open && col.requests.length > 0) {
-      const items = element('div', 'col-items');
-      items.append(...col.requests.map(buildRequestItem));
-      block.append(items);
-    }
+    if (col.open && col.requests.length > 0) block.append(buildRequestItems(col.requests));
     list.append(block);
   }
   document.getElementById('collections-list').replaceChildren(list);
