@@ -93,6 +93,14 @@ test('method: a change reaches the pill at the next commit, the sidebar after it
   assert.equal((await storedRequest('m1')).method, 'PATCH');
 });
 
+test('method: one outside the seven is kept through commits and shown on a plain badge', async () => {
+  await openOne(request('m2', 'Trace', { method: 'TRACE' }));
+  await editorTab('headers');
+  assert.equal((await storedRequest('m2')).method, 'TRACE');
+  const badge = await page.$eval('.req-item .badge', (el) => [el.textContent, getComputedStyle(el).backgroundColor]);
+  assert.deepEqual(badge, ['TRACE', 'rgba(255, 255, 255, 0.03)']);
+});
+
 test('URL to rows: every keystroke rebuilds enabled rows in query order and the badge counts them', async () => {
   await openOne(request('u1', 'Query', { url: '' }));
   await page.click('#url-input');

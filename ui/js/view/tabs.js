@@ -22,7 +22,9 @@ function workingCopyOf(req) {
 export function syncFromDOM() {
   if (store.activeTabIdx < 0 || !store.current) return;
   store.current.name = String($('#req-name-input').val()).trim() || 'Untitled request';
-  store.current.method = $('#method-select').val();
+  // A method outside the select's seven (from an imported file) leaves the select without a
+  // value; the request keeps its own rather than losing it.
+  store.current.method = $('#method-select').val() || store.current.method;
   store.current.url = String($('#url-input').val());
 }
 
