@@ -63,7 +63,9 @@ export function renderSidebar() {
   for (const col of store.state.collections) {
     const block = element('div', 'collection');
     block.dataset.col = col.id;
-    block.style.setProperty('--rows', col.open ? col.requests.length : 0);
+    const shown = col.open ? col.requests.length : 0;
+    block.style.setProperty('--rows', shown);
+    block.style.setProperty('--runs', Math.ceil(shown / ITEMS_PER_RUN));
     block.append(buildCollectionHeader(col));
     if (col.open && col.requests.length > 0) block.append(buildRequestItems(col.requests));
     list.append(block);
