@@ -83,6 +83,21 @@ export class Session {
     return this.command('POST', '/execute/sync', { script, args });
   }
 
+  // The first element matching a CSS selector, as a WebDriver element id.
+  async find(selector) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    return Object.values(element)[0];
+  }
+
+  async click(selector) {
+    await this.command('POST', `/element/${await this.find(selector)}/click`, {});
+  }
+
+  // Types into an element as the keyboard would; "\uE007" is Enter.
+  async type(selector, text) {
+    await this.command('POST', `/element/${await this.find(selector)}/value`, { text });
+  }
+
   windowRect() {
     return this.command('GET', '/window/rect');
   }
