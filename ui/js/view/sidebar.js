@@ -25,7 +25,9 @@ function buildCollectionHeader(col) {
   if (col.baseUrl) {
     const baseUrl = element('span', 'col-baseurl-badge', col.baseUrl);
     baseUrl.title = col.baseUrl;
-    header.append(baseUrl);
+    const slot = element('span', 'col-baseurl-slot');
+    slot.append(baseUrl);
+    header.append(slot);
   }
   const dots = element('button', 'col-dots-btn', '⋯');
   dots.title = 'Collection options';
