@@ -15,7 +15,7 @@ const $ = window.jQuery;
 
 const UNTITLED = 'Untitled request';
 
-export const BODY_KINDS = Object.freeze([
+const BODY_KINDS = Object.freeze([
   { id: 'none', label: 'none' },
   { id: 'json', label: 'JSON' },
   { id: 'xml', label: 'XML' },
