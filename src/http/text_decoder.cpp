@@ -3,11 +3,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "http/single_byte_tables.h"
+#include "text/utf8.h"
 
 namespace korvane {
 namespace {
@@ -71,50 +70,6 @@ class Utf16Appender {
   char32_t lead_ = 0;
 };
 
-// Where the first byte that is not valid UTF-8 starts, or the size when there is none.
-std::size_t validUtf8Length(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  std::size_t index = 0;
-  while (index < size) {
-    // Plain ASCII is by far the most common: take it eight bytes at a time.
-    while (index + 8 <= size) {
-      std::uint64_t block;
-      std::memcpy(&block, data + index, 8);
-      if (block & 0x8080808080808080ULL) break;
-      index += 8;
-    }
-    if (index >= size) break;
-    unsigned char lead = data[index];
-    if (lead < 0x80) {
-      ++index;
-      continue;
-    }
-    std::size_t needed;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      return index;
-    }
-    if (index + needed >= size) return index;
-    if (data[index + 1] < lower || data[index + 1] > upper) return index;
-    for (std::size_t offset = 2; offset <= needed; ++offset) {
-      if ((data[index + offset] & 0xC0) != 0x80) return index;
-    }
-    index += needed + 1;
-  }
-  return size;
-}
-
 // The standard's UTF-8 decoder from the first error on: each maximal ill-formed
 // subsequence becomes one U+FFFD and the byte that broke it is read again.
 void decodeUtf8Tail(std::string_view bytes, std::string& out) {
@@ -122,29 +77,17 @@ void decodeUtf8Tail(std::string_view bytes, std::string& out) {
   const std::size_t size = bytes.size();
   std::size_t index = 0;
   while (index < size) {
-    std::size_t valid = validUtf8Length(bytes.substr(index));
+    std::size_t valid = validUtf8Prefix(bytes.substr(index));
     out.append(bytes.data() + index, valid);
     index += valid;
     if (index >= size) break;
 
-    unsigned char lead = data[index];
-    std::size_t needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    }
+    Utf8Lead lead = utf8Lead(data[index]);
+    auto needed = static_cast<std::size_t>(lead.continuationBytes < 0 ? 0 : lead.continuationBytes);
     std::size_t next = index + 1;
     for (std::size_t seen = 0; seen < needed && next < size; ++seen, ++next) {
       unsigned char byte = data[next];
-      if (byte < (seen == 0 ? lower : 0x80) || byte > (seen == 0 ? upper : 0xBF)) break;
+      if (byte < (seen == 0 ? lead.low : 0x80) || byte > (seen == 0 ? lead.high : 0xBF)) break;
     }
     appendCodePoint(out, kReplacementCharacter);
     index = next;
@@ -154,7 +97,7 @@ void decodeUtf8Tail(std::string_view bytes, std::string& out) {
 std::string decodeUtf8(std::string bytes, std::size_t start) {
   std::string_view view(bytes);
   view.remove_prefix(start);
-  std::size_t valid = validUtf8Length(view);
+  std::size_t valid = validUtf8Prefix(view);
   if (valid == view.size()) {
     bytes.erase(0, start);
     return bytes;

@@ -1,53 +1,51 @@
 #include "text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace korvane {
-namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the sequence that starts at lead, or 0 when lead cannot start one. The second
-// byte's narrower range rules out overlong forms, surrogates and values above U+10FFFF.
-int sequenceLength(unsigned char lead, unsigned char& low, unsigned char& high) {
-  low = 0x80;
-  high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+Utf8Lead utf8Lead(unsigned char lead) {
+  if (lead < 0x80) return {0, 0x80, 0xBF};
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
   if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    return 3;
+    return {2, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+            static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    return 4;
+    return {3, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+            static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
   }
-  return 0;
+  return {-1, 0, 0};
 }
 
-}  // namespace
-
-bool isValidUtf8(std::string_view bytes) {
+std::size_t validUtf8Prefix(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
   std::size_t index = 0;
-  while (index < bytes.size()) {
-    auto lead = static_cast<unsigned char>(bytes[index]);
-    if (lead < 0x80) {
+  while (index < size) {
+    // Plain ASCII is by far the most common: take it eight bytes at a time.
+    while (index + 8 <= size) {
+      std::uint64_t block;
+      std::memcpy(&block, data + index, 8);
+      if (block & 0x8080808080808080ULL) break;
+      index += 8;
+    }
+    if (index >= size) break;
+    Utf8Lead lead = utf8Lead(data[index]);
+    if (lead.continuationBytes == 0) {
       ++index;
       continue;
     }
-    unsigned char low, high;
-    int length = sequenceLength(lead, low, high);
-    if (length == 0 || index + length > bytes.size()) return false;
-    auto second = static_cast<unsigned char>(bytes[index + 1]);
-    if (second < low || second > high) return false;
-    for (int offset = 2; offset < length; ++offset) {
-      if (!isContinuation(static_cast<unsigned char>(bytes[index + offset]))) return false;
+    auto needed = static_cast<std::size_t>(lead.continuationBytes);
+    if (lead.continuationBytes < 0 || index + needed >= size) return index;
+    if (data[index + 1] < lead.low || data[index + 1] > lead.high) return index;
+    for (std::size_t offset = 2; offset <= needed; ++offset) {
+      if ((data[index + offset] & 0xC0) != 0x80) return index;
     }
-    index += length;
+    index += needed + 1;
   }
-  return true;
+  return size;
 }
 
 }  // namespace korvane

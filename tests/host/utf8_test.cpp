@@ -30,5 +30,19 @@ TEST(Utf8, AcceptsOnlyWellFormedSequences) {
   }
 }
 
+TEST(Utf8, ValidPrefixStopsAtTheFirstBadSequence) {
+  // Lengths either side of the eight-byte ASCII stride.
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"abcdefgh", 8},
+      {"abcdefghi\xE9", 9},
+      {"abcdefg\xC3\xA9z", 10},
+      {"abcdefgh\xE2\x82", 8},
+      {"\xF0\x9F\x9A\x80\xFF", 4},
+  };
+  for (const auto& [bytes, length] : cases) {
+    EXPECT_EQ(validUtf8Prefix(bytes), length) << ::testing::PrintToString(bytes);
+  }
+}
+
 }  // namespace
 }  // namespace korvane
