@@ -88,6 +88,10 @@ void reportLoadWhenAsked(WebKitWebView* view) {
 }  // namespace
 
 int runApplication(const LaunchOptions& options, const CommandTable& commands) {
+  // The web view renders without GPU compositing (see web_view.cpp); without this WebKit still
+  // brings up EGL in both processes for its DMA-BUF renderer, which costs ~150 ms at start
+  // where only software GL exists. A value the user set is kept.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_set_prgname(kApplicationId);
   g_set_application_name(kProductName);
   if (!gtk_init_check(nullptr, nullptr)) {
