@@ -1,8 +1,41 @@
 #include "bridge/command_table.h"
 
+#include <atomic>
+#include <exception>
+#include <memory>
 #include <utility>
 
 namespace korvane {
+namespace {
+
+// Lets the table answer a call whose handler threw without risking a second answer when the
+// handler had already replied, or handed its reply on, before throwing.
+class SingleReply {
+ public:
+  explicit SingleReply(Reply reply) : reply_(std::move(reply)) {}
+
+  void answer(Outcome outcome) {
+    if (answered_.exchange(true)) return;
+    Reply reply = std::move(reply_);
+    reply(std::move(outcome));
+  }
+
+ private:
+  Reply reply_;
+  std::atomic<bool> answered_{false};
+};
+
+std::string messageOf(std::exception_ptr thrown, std::string_view command) {
+  try {
+    std::rethrow_exception(std::move(thrown));
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "command " + std::string(command) + " failed with an unknown error";
+  }
+}
+
+}  // namespace
 
 void CommandTable::add(std::string name, SyncHandler handler) {
   addAsync(std::move(name), [handler = std::move(handler)](const CommandArguments& args,
@@ -23,7 +56,15 @@ void CommandTable::dispatch(std::string_view name, const Json& arguments, Reply 
     reply(Failure{"command " + std::string(name) + " not found"});
     return;
   }
-  found->second(CommandArguments(name, arguments), std::move(reply));
+  auto single = std::make_shared<SingleReply>(std::move(reply));
+  // A handler's exception must not unwind into the caller: the bridge calls from GLib's C
+  // frames, and the page would wait for ever on a call that never answers.
+  try {
+    found->second(CommandArguments(name, arguments),
+                  [single](Outcome outcome) { single->answer(std::move(outcome)); });
+  } catch (...) {
+    single->answer(Failure{messageOf(std::current_exception(), name)});
+  }
 }
 
 }  // namespace korvane

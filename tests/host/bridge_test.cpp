@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "bridge/command_table.h"
 #include "commands/data_file_commands.h"
@@ -97,6 +100,67 @@ TEST(Bridge, AsyncCommandsAnswerWhenTheyAreDone) {
   saved(Json("done"));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(**answer, Json("done"));
+}
+
+// Every answer a table gives to one dispatch, in order.
+std::vector<Outcome> answersOf(const CommandTable& table, const std::string& command) {
+  std::vector<Outcome> answers;
+  table.dispatch(command, Json::object(), [&](Outcome outcome) { answers.push_back(outcome); });
+  return answers;
+}
+
+TEST(Bridge, AHandlerThatThrowsIsAnsweredWithItsMessage) {
+  struct Case {
+    std::string name;
+    std::function<Outcome()> body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"runtime_error", []() -> Outcome { throw std::runtime_error("disk on fire"); },
+       "disk on fire"},
+      {"bad_alloc", []() -> Outcome { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"json", [] { return Outcome(Json::parse("{")); }, ""},
+      {"not_an_exception", []() -> Outcome { throw 42; },
+       "command not_an_exception failed with an unknown error"},
+  };
+  CommandTable table;
+  for (const auto& testCase : cases) {
+    table.add(testCase.name, [&testCase](const CommandArguments&) { return testCase.body(); });
+  }
+  for (const auto& testCase : cases) {
+    auto answers = answersOf(table, testCase.name);
+    ASSERT_EQ(answers.size(), 1u) << testCase.name;
+    ASSERT_FALSE(answers[0]) << testCase.name;
+    if (testCase.message.empty()) {
+      EXPECT_NE(answers[0].error().find("parse error"), std::string::npos) << answers[0].error();
+    } else {
+      EXPECT_EQ(answers[0].error(), testCase.message) << testCase.name;
+    }
+  }
+}
+
+TEST(Bridge, AThrowAfterAnsweringNeverAnswersTwice) {
+  CommandTable table;
+  Reply handedOn;
+  table.addAsync("answers_then_throws", [](const CommandArguments&, Reply reply) {
+    reply(Json("first"));
+    throw std::runtime_error("late");
+  });
+  table.addAsync("hands_on_then_throws", [&](const CommandArguments&, Reply reply) {
+    handedOn = std::move(reply);
+    throw std::runtime_error("thrown before the work finished");
+  });
+
+  auto answered = answersOf(table, "answers_then_throws");
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(*answered[0], Json("first"));
+
+  std::vector<Outcome> answers;
+  table.dispatch("hands_on_then_throws", Json::object(),
+                 [&](Outcome outcome) { answers.push_back(outcome); });
+  handedOn(Json("too late"));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].error(), "thrown before the work finished");
 }
 
 }  // namespace
