@@ -47,7 +47,7 @@ const harness = await startHarness();
 try {
   const { page, context } = await openApp(harness, { files: { [PATH]: text } });
   const samples = await page.evaluate(async ({ path, runs: count }) => {
-    const { loadFromPath } = await import('/js/view/datafile.js');
+    const { loadFromPath } = await import('/js/actions/datafile.js');
     const { dataFileText: write } = await import('/js/core/datafile.js');
     const { store } = await import('/js/store.js');
     const load = [];

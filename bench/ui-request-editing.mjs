@@ -39,7 +39,8 @@ try {
   const { page, context } = await openApp(harness);
   const samples = await page.evaluate(async ({ ws, runs: count }) => {
     const { store } = await import('/js/store.js');
-    const { replaceWorkspace, loadRequest, closeTab } = await import('/js/view/tabs.js');
+    const { loadRequest, closeTab } = await import('/js/actions/tabs.js');
+    const { replaceWorkspace } = await import('/js/actions/datafile.js');
     const { renderSidebar } = await import('/js/view/sidebar.js');
     replaceWorkspace(ws);
     // Three figures per action: the script; the script and the style and layout it forces; and

@@ -241,7 +241,7 @@ test('a failed write or dialog goes to the developer console only', async () => 
   const messages = [];
   page.on('console', (message) => messages.push(message.text()));
   try {
-    await callInPage(page, '/js/view/datafile.js', 'writeFile');
+    await callInPage(page, '/js/actions/datafile.js', 'writeFile');
     await eventually(() => assert.ok(messages.some((text) => text.startsWith('Save failed:') && text.includes('os error 30'))));
     assert.deepEqual(await visibleToasts(page), []);
     assert.equal(await page.textContent('#file-status'), 'work.json');

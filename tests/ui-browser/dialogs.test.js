@@ -2,8 +2,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness, openApp, callInPage, resultOf, eventually, visibleToasts } from './support/app.js';
 
-const DIALOGS = '/js/view/dialogs.js';
-const TOASTS = '/js/view/toasts.js';
+const DIALOGS = '/js/view/widgets/dialogs.js';
+const TOASTS = '/js/view/widgets/toasts.js';
 
 // One page for the dialog tests: each test leaves the dialog closed.
 let harness;
@@ -161,9 +161,9 @@ test('dialog texts enter as text, never as markup', async () => {
 
 test('modal overlays: open shows, visible follows a frame later, close clears both after 220 ms', async () => {
   const { page } = app;
-  await page.evaluate(async () => (await import('/js/view/dialogs.js')).openModal(document.querySelector('#env-modal')));
+  await page.evaluate(async () => (await import('/js/view/widgets/dialogs.js')).openModal(document.querySelector('#env-modal')));
   await page.waitForSelector('#env-modal.open.visible');
-  await page.evaluate(async () => (await import('/js/view/dialogs.js')).closeModal(document.querySelector('#env-modal')));
+  await page.evaluate(async () => (await import('/js/view/widgets/dialogs.js')).closeModal(document.querySelector('#env-modal')));
   assert.deepEqual(await page.$eval('#env-modal', (el) => [...el.classList]), ['modal-overlay', 'open', 'closing']);
   await eventually(async () => assert.deepEqual(await page.$eval('#env-modal', (el) => [...el.classList]), ['modal-overlay']));
   assert.equal(await page.isVisible('#env-modal'), false);
@@ -174,7 +174,7 @@ test('toasts: icon and colour class per type; text with angle brackets shown as 
   try {
     const cases = [['Saved', undefined], ['Export failed: <disk>', 'error'], ['Copied to clipboard', 'info'], ['Console is empty', 'warn'], ['odd', 'other']];
     for (const [message, type] of cases) {
-      await toastApp.page.evaluate(async ([msg, kind]) => (await import('/js/view/toasts.js')).showToast(msg, kind), [message, type]);
+      await toastApp.page.evaluate(async ([msg, kind]) => (await import('/js/view/widgets/toasts.js')).showToast(msg, kind), [message, type]);
     }
     const toasts = await visibleToasts(toastApp.page);
     assert.deepEqual(toasts.map((t) => [t.text, t.icon, t.classes]), [
@@ -209,7 +209,7 @@ test('toasts: lifetimes', async () => {
   const { page } = clocked;
   try {
     for (const { duration, leaves, gone } of lifetimeCases) {
-      await page.evaluate(async (ms) => (await import('/js/view/toasts.js')).showToast(`lives ${ms}`, 'success', ms), duration);
+      await page.evaluate(async (ms) => (await import('/js/view/widgets/toasts.js')).showToast(`lives ${ms}`, 'success', ms), duration);
       await page.clock.runFor(leaves - 1);
       assert.deepEqual((await visibleToasts(page)).map((t) => t.dismissing), [false], `${duration}: still showing`);
       await page.clock.runFor(1);

@@ -320,7 +320,7 @@ test('screenshots: sidebar menu, tabs, each editor tab and the suggestion lists 
     await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
     await resetWorkspace(page, populatedWorkspace());
     await page.evaluate(async () => {
-      const { loadRequest } = await import('/js/view/tabs.js');
+      const { loadRequest } = await import('/js/actions/tabs.js');
       ['p1', 'p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'e1'].forEach(loadRequest);
     });
     await page.click('.req-item[data-req="p1"]');

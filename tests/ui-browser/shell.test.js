@@ -235,14 +235,14 @@ test('screenshots: Midnight and Light, with the theme picker, a dialog and a toa
     await saveScreenshot(page, 'midnight-theme-picker');
     await page.click('.theme-option[data-theme="light"]');
     await saveScreenshot(page, 'light');
-    await callInPage(page, '/js/view/dialogs.js', 'dlgPrompt', ['New collection', '', 'Enter a name for the collection']);
-    await page.evaluate(async () => (await import('/js/view/toasts.js')).showToast('Saved', 'success', 60000));
+    await callInPage(page, '/js/view/widgets/dialogs.js', 'dlgPrompt', ['New collection', '', 'Enter a name for the collection']);
+    await page.evaluate(async () => (await import('/js/view/widgets/toasts.js')).showToast('Saved', 'success', 60000));
     await page.waitForTimeout(600);
     await saveScreenshot(page, 'light-dialog');
     await page.click('#dialog-cancel');
     await page.click('#theme-picker-btn');
     await page.click('.theme-option[data-theme="dracula"]');
-    await callInPage(page, '/js/view/dialogs.js', 'dlgConfirm', ['Delete collection', 'Delete "Payments service" and all its requests? This cannot be undone.', true]);
+    await callInPage(page, '/js/view/widgets/dialogs.js', 'dlgConfirm', ['Delete collection', 'Delete "Payments service" and all its requests? This cannot be undone.', true]);
     await page.waitForTimeout(600);
     await saveScreenshot(page, 'dracula-dialog');
     await page.click('#dialog-cancel');

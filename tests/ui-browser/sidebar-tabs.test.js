@@ -147,7 +147,7 @@ test('tabs: with many tabs the scroll buttons appear and move the bar by 160 px'
   const requests = Array.from({ length: 10 }, (_, i) => request(`q${i}`, `Request number ${i}`));
   await resetWorkspace(page, [{ id: 'c', name: 'Many', open: true, requests }]);
   await page.evaluate(async (ids) => {
-    const { loadRequest } = await import('/js/view/tabs.js');
+    const { loadRequest } = await import('/js/actions/tabs.js');
     ids.forEach(loadRequest);
   }, requests.map((req) => req.id));
   await page.click(pill('Request number 0'));

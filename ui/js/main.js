@@ -1,44 +1,48 @@
-// Start-up: wire every control, apply the stored look, restore the linked data file, and
-// show the seed workspace when no file is linked.
+// The composition root: wire every view to the store, start the debounced write, apply the
+// stored look, restore the linked data file, and show the seed workspace when none is linked.
 import { host } from './host.js';
-import { store } from './store.js';
-import { wireTabBar, wireSaveButton, loadRequest } from './view/tabs.js';
-import { wireSidebarResize, applyStoredSidebarWidth, wireOutsideClickClosers, wireContextMenuBlock } from './view/layout.js';
+import { store, notify } from './store.js';
+import { startAutosave } from './actions/autosave.js';
+import { restoreFileHandle } from './actions/datafile.js';
+import { loadRequest } from './actions/tabs.js';
+import { wireSidebarResize, applyStoredSidebarWidth, wireContextMenuBlock } from './view/layout.js';
 import { wireThemePicker, applyStoredTheme } from './view/themes.js';
-import { wireDataFileButtons, restoreFileHandle, updateFileStatus } from './view/datafile.js';
-import { renderSidebar, wireSidebar } from './view/sidebar.js';
-import { updateCounts, wireEditor } from './view/editor.js';
+import { wireFileStatus } from './view/file-status.js';
+import { wireSidebar } from './view/sidebar.js';
+import { wireTabBar } from './view/tab-bar.js';
+import { wireEditor } from './view/editor/editor.js';
+import { wireResponse } from './view/response.js';
 
 const $ = window.jQuery;
 
 // Synchronous and complete before the first host call, so every control is live while the
 // restore is pending.
 function wireControls() {
+  startAutosave();
   wireTabBar();
   wireSidebarResize();
   applyStoredSidebarWidth();
   wireThemePicker();
   applyStoredTheme();
-  wireOutsideClickClosers();
-  wireDataFileButtons();
+  wireFileStatus();
   wireContextMenuBlock();
   wireSidebar();
-  wireSaveButton();
   wireEditor();
+  wireResponse();
 }
 
-function renderSeedView() {
-  updateFileStatus();
-  renderSidebar();
+function showSeedWorkspace() {
+  notify('file');
+  notify('workspace', { persist: false });
   const first = store.state.collections[0]?.requests?.[0];
   if (first) loadRequest(first.id);
-  updateCounts();
+  else notify('tabs');
 }
 
 async function start() {
   wireControls();
   await restoreFileHandle();
-  if (!store.dataFilePath) renderSeedView();
+  if (!store.dataFilePath) showSeedWorkspace();
   // Lets automation (browser tests, WebDriver) know the start-up has settled.
   document.documentElement.dataset.ready = 'true';
 }

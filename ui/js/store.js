@@ -1,33 +1,72 @@
-// Page-wide state shared by every view module. One object, so that a reassignment made by
-// one module (a new workspace, another active tab) is seen by all the others.
+// Page-wide state shared by every module, and the announcements of its changes. Actions
+// change the state and then announce what changed; views listen and redraw.
 import { seedWorkspace } from './core/model.js';
+import { readPreference } from './preferences.js';
 
-export const STORAGE_KEYS = Object.freeze({
-  dataPath: 'lapi_data_path',
-  sidebarWidth: 'lapi_sb_width',
-  theme: 'lapi_theme',
-});
+// What may change, each announced under its own topic.
+export const TOPICS = Object.freeze([
+  'workspace', // the workspace's records; detail { persist } says whether it must reach the file
+  'tabs', // which tabs are open and which is active
+  'draft', // the active tab's working copy, edited in place; detail { field }
+  'editorTab', // the editor tab shown in the active request tab
+  'file', // the link to the data file; detail { saved } after a successful write, { failure } after a failed load
+  'send', // a send started or ended
+  'response', // a response arrived for a tab
+  'console', // the console's entries
+  'environments', // the environments and the active one
+]);
+
+const events = new EventTarget();
+
+function activeTabRecord() {
+  return store.tabs[store.activeTabIdx] ?? null;
+}
 
 export const store = {
+  // The workspace: collections, environments, the active environment.
   state: seedWorkspace(),
   // The linked data file. Stays null until the stored path has been confirmed by a
   // successful load, so nothing is written to a file we could not read.
   dataFilePath: null,
-  storedDataPath: readStoredDataPath(),
-  saveTimer: null,
+  // The path kept in local storage from an earlier run, or null.
+  storedDataPath: readPreference('dataPath'),
+  // The open request tabs in opening order: { reqId, current, activeTab, response }.
   tabs: [],
+  // The position of the active tab in tabs, or -1 with no tab open.
   activeTabIdx: -1,
-  current: null,
-  activeReqId: null,
-  activeTab: 'params',
-  lastResponseText: null,
+  // The console's entries, oldest first.
   consoleLogs: [],
+  // The active tab's working copy, or null.
+  get current() {
+    return activeTabRecord()?.current ?? null;
+  },
+  // The id of the request the active tab shows, or null.
+  get activeReqId() {
+    return activeTabRecord()?.reqId ?? null;
+  },
+  // The editor tab the active request tab shows.
+  get activeTab() {
+    return activeTabRecord()?.activeTab || 'params';
+  },
+  // The body text of the active tab's last response, or null.
+  get lastResponseText() {
+    return activeTabRecord()?.response?.text ?? null;
+  },
 };
 
-function readStoredDataPath() {
-  try {
-    return localStorage.getItem(STORAGE_KEYS.dataPath) || null;
-  } catch {
-    return null;
-  }
+function checkTopic(topic) {
+  if (!TOPICS.includes(topic)) throw new Error(`unknown change topic: ${topic}`);
+}
+
+export function notify(topic, detail = {}) {
+  checkTopic(topic);
+  events.dispatchEvent(new CustomEvent(topic, { detail }));
+}
+
+// fn(detail) runs after every announcement of the topic. Returns the function that stops it.
+export function onChange(topic, fn) {
+  checkTopic(topic);
+  const listener = (event) => fn(event.detail);
+  events.addEventListener(topic, listener);
+  return () => events.removeEventListener(topic, listener);
 }

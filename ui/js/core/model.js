@@ -24,10 +24,24 @@ export function defaultRequestAuth() {
   return { type: 'inherit', token: '', user: '', pass: '', key: '', value: '', ...OAUTH_DEFAULTS };
 }
 
+export const DEFAULT_METHOD = 'GET';
+
+// The name of a request whose name field was left blank.
+export const UNTITLED_REQUEST_NAME = 'Untitled request';
+
+// A request's name as typed: trimmed, and never empty.
+export function requestNameFrom(text) {
+  return String(text ?? '').trim() || UNTITLED_REQUEST_NAME;
+}
+
+export function methodOf(req) {
+  return req?.method || DEFAULT_METHOD;
+}
+
 // A request as created from the sidebar, members in file order.
 export function newRequestRecord(id, name) {
   return {
-    id, name, method: 'GET', url: '',
+    id, name, method: DEFAULT_METHOD, url: '',
     params: [], pathParams: [], headers: [], body: '',
     bodyType: 'json', formData: [],
     auth: defaultRequestAuth(),
@@ -97,6 +111,10 @@ export function uid() {
 
 export function getEnv(workspace) {
   return workspace.environments?.find((env) => env.id === workspace.activeEnvId) ?? null;
+}
+
+export function findCollection(workspace, colId) {
+  return workspace.collections.find((col) => col.id === colId) ?? null;
 }
 
 export function getColForReq(workspace, reqId) {

@@ -1,8 +1,7 @@
 // The URL field's rules: its query string against the parameter rows, in both directions, and
 // the path variables (":name") of its path.
 import { rowIsOn } from './rows.js';
-
-const TOKEN = /\{\{[A-Za-z0-9_-]+\}\}/g;
+import { VARIABLE_TOKEN as TOKEN } from './variables.js';
 const DUMMY_BASE = 'http://x';
 
 // Private-use characters: they survive the URL parser and the form decoding unchanged, so a
@@ -51,6 +50,11 @@ export function urlToParams(url) {
   }
 }
 
+// The parameter rows a URL stands for, each enabled.
+export function paramRowsFromUrl(url) {
+  return urlToParams(url).map((row) => ({ ...row, enabled: true }));
+}
+
 // URI-component encoding, except that {{name}} tokens pass as written so that substitution at
 // send time still finds them.
 export function encodeQueryComponent(text) {
@@ -84,6 +88,10 @@ export function extractPathParams(url) {
   const question = text.indexOf('?');
   const path = question < 0 ? text : text.slice(0, question);
   return [...new Set([...path.matchAll(PATH_VARIABLE)].map((match) => match[1]))];
+}
+
+export function samePathNames(rows, names) {
+  return Array.isArray(rows) && rows.length === names.length && rows.every((row, idx) => row.k === names[idx]);
 }
 
 // One row per name, in the names' order, each keeping the value it had.

@@ -1,9 +1,6 @@
-// Page-wide behaviour that belongs to no single feature: the sidebar's resize handle, closing
-// floating elements on an outside click, and the blocked page context menu.
-import { STORAGE_KEYS } from '../store.js';
-import { closeThemePopover } from './themes.js';
-import { closeAllMenus } from './sidebar.js';
-import { closeAC } from './autocomplete.js';
+// Page-wide behaviour that belongs to no single feature: the sidebar's resize handle and the
+// blocked page context menu.
+import { readPreference, writePreference } from '../preferences.js';
 
 const $ = window.jQuery;
 
@@ -35,44 +32,13 @@ export function wireSidebarResize() {
     drag = null;
     $handle.removeClass('dragging');
     $(document.body).removeClass('col-resizing');
-    try {
-      localStorage.setItem(STORAGE_KEYS.sidebarWidth, String(Math.round($sidebar.outerWidth())));
-    } catch (error) {
-      console.error('Sidebar width not stored:', error);
-    }
+    writePreference('sidebarWidth', Math.round($sidebar.outerWidth()));
   });
 }
 
 export function applyStoredSidebarWidth() {
-  let stored = null;
-  try {
-    stored = localStorage.getItem(STORAGE_KEYS.sidebarWidth);
-  } catch {
-    stored = null;
-  }
-  const width = parseInt(stored, 10);
+  const width = parseInt(readPreference('sidebarWidth'), 10);
   if (width >= SIDEBAR_MIN && width <= SIDEBAR_MAX) $('#sidebar').css('width', `${width}px`);
-}
-
-function outside(event, selector) {
-  return $(event.target).closest(selector).length === 0;
-}
-
-// Each floating element closes on a click outside it; the buttons that open one stop their
-// own click so the element survives it.
-export function wireOutsideClickClosers() {
-  $(document).on('click.closers', (event) => {
-    if (outside(event, '.col-menu')) closeAllMenus();
-  });
-  $(document).on('click.closers', (event) => {
-    if (outside(event, '.hdr-ac, .kv-input')) closeAC();
-  });
-  $(document).on('click.closers', (event) => {
-    if (outside(event, '#theme-picker-wrap')) closeThemePopover();
-  });
-  $(document).on('click.closers', (event) => {
-    if (outside(event, '#env-dropdown, #env-btn')) $('#env-dropdown').remove();
-  });
 }
 
 function takesNativeMenu(target) {

@@ -1,5 +1,7 @@
 // The response panel as a request tab leaves it: shown again from the tab's response record
 // when the tab becomes active, hidden for a tab without one.
+import { store, onChange } from '../store.js';
+
 const $ = window.jQuery;
 
 export function hideResponse() {
@@ -32,4 +34,8 @@ export function showTabResponse(record) {
   $('#res-tabs .res-tab').removeClass('active').filter('[data-restab="body"]').addClass('active');
   $('#res-copy-btn, #res-export-btn').toggle(Boolean(record.text));
   renderResHeaders(record.hdrs);
+}
+
+export function wireResponse() {
+  onChange('tabs', () => showTabResponse(store.tabs[store.activeTabIdx]?.response));
 }

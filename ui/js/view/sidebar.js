@@ -1,11 +1,13 @@
 // The collections tree in the sidebar: folding, the collection menu, and creating and
 // deleting requests and collections.
-import { getEnv, uid, newRequestRecord, newCollectionRecord } from '../core/model.js';
-import { store } from '../store.js';
-import { loadRequest, closeTab } from './tabs.js';
-import { dlgPrompt, dlgConfirm } from './dialogs.js';
-import { scheduleSave } from './datafile.js';
-import { element, badge } from './dom.js';
+import { getEnv, findCollection } from '../core/model.js';
+import { store, onChange } from '../store.js';
+import { loadRequest } from '../actions/tabs.js';
+import {
+  createCollection, renameCollection, toggleCollection, removeCollection, createRequest, removeRequest,
+} from '../actions/collections.js';
+import { dlgPrompt, dlgConfirm } from './widgets/dialogs.js';
+import { element, badge, closeOnOutsideClick } from './widgets/dom.js';
 
 const $ = window.jQuery;
 
@@ -13,10 +15,6 @@ const $ = window.jQuery;
 // edge keeps it whole on screen.
 const MENU_EDGE_ROOM = 180;
 const MENU_GAP = 2;
-
-function findCollection(colId) {
-  return store.state.collections.find((col) => col.id === colId) ?? null;
-}
 
 function buildCollectionHeader(col) {
   const header = element('div', col.open ? 'col-header open' : 'col-header');
@@ -76,6 +74,14 @@ export function renderSidebar() {
   $('#active-env-name').text(getEnv(store.state)?.name ?? 'none');
 }
 
+// Only the highlight follows the active tab; the tree itself is as it was.
+function markActiveRequest() {
+  const list = document.getElementById('collections-list');
+  list.querySelector('.req-item.active')?.classList.remove('active');
+  const reqId = store.activeReqId;
+  if (reqId) list.querySelector(`.req-item[data-req="${CSS.escape(reqId)}"]`)?.classList.add('active');
+}
+
 export function closeAllMenus() {
   $('.col-menu').remove();
 }
@@ -94,13 +100,13 @@ function openCollectionMenu(button, colId) {
   closeAllMenus();
   const menu = element('div', 'col-menu');
   menu.append(
-    menuEntry('✎', 'Rename', () => renameCollection(colId)),
+    menuEntry('✎', 'Rename', () => askRename(colId)),
     // The collection settings modal comes with collection auth; until then the entry only
     // closes the menu.
     menuEntry('⚙', 'Edit collection', () => {}),
     menuEntry('+', 'Add request', () => newRequest(colId)),
     element('div', 'col-menu-sep'),
-    menuEntry('✕', 'Delete collection', () => deleteCollection(colId), 'danger'),
+    menuEntry('✕', 'Delete collection', () => askDeleteCollection(colId), 'danger'),
   );
   const anchor = button.getBoundingClientRect();
   menu.style.top = `${anchor.bottom + MENU_GAP}px`;
@@ -108,79 +114,47 @@ function openCollectionMenu(button, colId) {
   document.body.append(menu);
 }
 
-async function renameCollection(colId) {
-  const current = findCollection(colId);
-  if (!current) return;
-  const name = await dlgPrompt('Rename collection', current.name);
-  const col = findCollection(colId);
-  if (name === null || !col || name === col.name) return;
-  col.name = name;
-  scheduleSave();
-  renderSidebar();
+async function askRename(colId) {
+  const col = findCollection(store.state, colId);
+  if (!col) return;
+  const name = await dlgPrompt('Rename collection', col.name);
+  if (name !== null) renameCollection(colId, name);
 }
 
 export async function newRequest(colId) {
   const name = await dlgPrompt('New request', '', 'Enter a name for the request');
-  const col = findCollection(colId);
-  if (name === null || !col) return;
-  const req = newRequestRecord(uid(), name);
-  col.open = true;
-  col.requests.push(req);
-  scheduleSave();
-  loadRequest(req.id);
-}
-
-function closeTabsOf(reqIds) {
-  for (let idx = store.tabs.length - 1; idx >= 0; idx -= 1) {
-    if (reqIds.includes(store.tabs[idx].reqId)) closeTab(idx);
-  }
+  if (name !== null) createRequest(colId, name);
 }
 
 export async function deleteRequest(colId, reqId) {
   const confirmed = await dlgConfirm('Delete request', 'Delete this request? This cannot be undone.', true);
-  if (!confirmed) return;
-  const col = findCollection(colId);
-  if (col) col.requests = col.requests.filter((req) => req.id !== reqId);
-  closeTabsOf([reqId]);
-  scheduleSave();
-  renderSidebar();
+  if (confirmed) removeRequest(colId, reqId);
 }
 
-async function deleteCollection(colId) {
-  const col = findCollection(colId);
+async function askDeleteCollection(colId) {
+  const col = findCollection(store.state, colId);
   if (!col) return;
   const confirmed = await dlgConfirm('Delete collection', `Delete "${col.name}" and all its requests? This cannot be undone.`, true);
-  if (!confirmed) return;
-  const removed = findCollection(colId);
-  if (!removed) return;
-  store.state.collections = store.state.collections.filter((c) => c.id !== colId);
-  closeTabsOf(removed.requests.map((req) => req.id));
-  scheduleSave();
-  renderSidebar();
+  if (confirmed) removeCollection(colId);
 }
 
-async function newCollection() {
+async function askNewCollection() {
   const name = await dlgPrompt('New collection', '', 'Enter a name for the collection');
-  if (name === null) return;
-  store.state.collections.push(newCollectionRecord(uid(), name));
-  scheduleSave();
-  renderSidebar();
+  if (name !== null) createCollection(name);
 }
 
 export function wireSidebar() {
-  $('#new-col-btn').on('click', newCollection);
+  onChange('workspace', renderSidebar);
+  onChange('tabs', markActiveRequest);
+  closeOnOutsideClick('.col-menu', closeAllMenus);
+  $('#new-col-btn').on('click', askNewCollection);
   const $list = $('#collections-list');
   $list.on('click', '.col-dots-btn', (event) => {
     // Kept from the page-wide closer, which would remove the menu as soon as it opens.
     event.stopPropagation();
     openCollectionMenu(event.currentTarget, $(event.currentTarget).closest('.col-header')[0].dataset.col);
   });
-  $list.on('click', '.col-header', (event) => {
-    const col = findCollection(event.currentTarget.dataset.col);
-    if (!col) return;
-    col.open = !col.open;
-    renderSidebar();
-  });
+  $list.on('click', '.col-header', (event) => toggleCollection(event.currentTarget.dataset.col));
   $list.on('click', '.req-del', (event) => {
     const item = $(event.currentTarget).closest('.req-item')[0];
     deleteRequest($(item).closest('.collection')[0].dataset.col, item.dataset.req);

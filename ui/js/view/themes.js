@@ -1,17 +1,14 @@
 // The theme picker under the top bar's palette button.
 import { THEMES, DEFAULT_THEME, themeBodyClasses } from '../core/themes.js';
-import { STORAGE_KEYS } from '../store.js';
+import { readPreference, writePreference } from '../preferences.js';
+import { closeOnOutsideClick } from './widgets/dom.js';
 
 const $ = window.jQuery;
 
 export function applyTheme(id) {
   const { remove, add } = themeBodyClasses(id);
   $(document.body).removeClass(remove).addClass(add);
-  try {
-    localStorage.setItem(STORAGE_KEYS.theme, id);
-  } catch (error) {
-    console.error('Theme not stored:', error);
-  }
+  writePreference('theme', id);
   $('#theme-popover .theme-option').removeClass('active')
     .filter((_, option) => option.dataset.theme === id).addClass('active');
 }
@@ -33,6 +30,7 @@ export function wireThemePicker() {
   $popover.find('.theme-option').remove();
   $popover.append(THEMES.map(buildThemeOption));
 
+  closeOnOutsideClick('#theme-picker-wrap', closeThemePopover);
   $('#theme-picker-btn').on('click', (event) => {
     event.stopPropagation();
     $popover.toggleClass('open');
@@ -44,15 +42,9 @@ export function wireThemePicker() {
 }
 
 export function applyStoredTheme() {
-  let stored = null;
-  try {
-    stored = localStorage.getItem(STORAGE_KEYS.theme);
-  } catch {
-    stored = null;
-  }
-  applyTheme(stored || DEFAULT_THEME);
+  applyTheme(readPreference('theme') || DEFAULT_THEME);
 }
 
-export function closeThemePopover() {
+function closeThemePopover() {
   $('#theme-popover').removeClass('open');
 }

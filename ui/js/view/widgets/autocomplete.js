@@ -1,7 +1,7 @@
 // Suggestion lists under the header table's fields: header names on the key field, a header's
 // common values on the value field.
-import { matchHeaderNames, matchHeaderValues, hasHeaderValues, highlightParts } from '../core/headers.js';
-import { element } from './dom.js';
+import { matchHeaderNames, matchHeaderValues, hasHeaderValues, highlightParts } from '../../core/headers.js';
+import { element, closeOnOutsideClick } from './dom.js';
 
 const $ = window.jQuery;
 
@@ -18,6 +18,8 @@ export function closeAC() {
   $('.hdr-ac').remove();
   open = null;
 }
+// The page-wide closer, registered with the first list shown.
+let closerWired = false;
 
 export function highlightMatch(text, query) {
   const label = document.createDocumentFragment();
@@ -43,6 +45,10 @@ function choose(idx) {
 // items: [{ label, value, desc }], label being a node (the text with its match marked).
 export function showAC(input, items, onChoose) {
   closeAC();
+  if (!closerWired) {
+    closeOnOutsideClick('.hdr-ac, .kv-input', closeAC);
+    closerWired = true;
+  }
   if (items.length === 0) return;
   const list = element('div', 'hdr-ac');
   items.forEach((item, idx) => {

@@ -1,5 +1,9 @@
 // Element construction for views that draw many rows at once (sidebar, key-value tables):
 // per-element jQuery construction costs several times more there. Text always enters as text.
+import { methodOf } from '../../core/model.js';
+
+const $ = window.jQuery;
+
 export function element(tag, className = '', text) {
   const node = document.createElement(tag);
   if (className) node.className = className;
@@ -8,7 +12,7 @@ export function element(tag, className = '', text) {
 }
 
 export function badge(method, extraClass = '') {
-  const name = String(method || 'GET').toUpperCase();
+  const name = String(methodOf({ method })).toUpperCase();
   return element('span', `badge ${extraClass} badge-${name}`.replace(/\s+/g, ' '), name);
 }
 
@@ -21,4 +25,12 @@ export function textField(className, value, placeholder, type = 'text') {
   input.spellcheck = false;
   input.autocomplete = 'off';
   return input;
+}
+
+// Closes a floating element on any click outside it (inside meaning within `selector`). The
+// button that opens one stops its own click, so the element survives the click that made it.
+export function closeOnOutsideClick(selector, close) {
+  $(document).on('click.closers', (event) => {
+    if ($(event.target).closest(selector).length === 0) close();
+  });
 }

@@ -1,6 +1,6 @@
 // The key-value table: query parameters, headers, form fields and environment variables.
 // It edits its list in place; every edit ends in the row change of its variant.
-import { rowIsOn } from '../core/rows.js';
+import { rowIsOn } from '../../core/rows.js';
 import { element, textField } from './dom.js';
 import { attachKeyAC, attachValueAC } from './autocomplete.js';
 

@@ -1,0 +1,32 @@
+// The three preferences kept in the web view's local storage. Storage can be missing or refuse
+// a write (private mode, quota); a preference then simply is not kept, and the page goes on.
+export const PREFERENCE_KEYS = Object.freeze({
+  dataPath: 'lapi_data_path',
+  sidebarWidth: 'lapi_sb_width',
+  theme: 'lapi_theme',
+});
+
+// The stored text, or null when there is none or storage cannot be read.
+export function readPreference(name) {
+  try {
+    return localStorage.getItem(PREFERENCE_KEYS[name]) || null;
+  } catch {
+    return null;
+  }
+}
+
+export function writePreference(name, value) {
+  try {
+    localStorage.setItem(PREFERENCE_KEYS[name], String(value));
+  } catch (error) {
+    console.error(`Preference ${name} not stored:`, error);
+  }
+}
+
+export function forgetPreference(name) {
+  try {
+    localStorage.removeItem(PREFERENCE_KEYS[name]);
+  } catch (error) {
+    console.error(`Preference ${name} not removed:`, error);
+  }
+}
