@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, eventually, visibleToasts, saveScreenshot } from './support/app.js';
+import { startHarness, openApp, eventually, visibleToasts } from './support/app.js';
 import { resetWorkspace, request } from './support/workspace.js';
 
 // One page for the whole file; each test starts from a workspace of its own.
@@ -291,65 +291,4 @@ test('computed headers: the body type adds Content-Type to POST until an enabled
   await page.selectOption('#method-select', 'GET');
   await editorTab('headers');
   assert.deepEqual(await computedRows(), FIXED);
-});
-
-// A workspace that shows every method badge, a base URL, a folded collection and enough tabs
-// to need the scroll buttons.
-function populatedWorkspace() {
-  const payments = { id: 'p', name: 'Payments API', open: true, baseUrl: 'https://api.payments.example.com/v2', requests: [
-    request('p1', 'List charges', { url: '/charges?limit=20&status=succeeded&created[gte]={{since}}' }),
-    request('p2', 'Create charge', {
-      method: 'POST', url: '/charges', body: '{\n  "amount": 1999,\n  "currency": "eur"\n}',
-      headers: [{ k: 'Content-Type', v: 'application/json' }, { k: 'Idempotency-Key', v: '{{uuid}}' }, { k: 'X-Debug', v: '1', enabled: false }],
-    }),
-    request('p3', 'Refund a charge', { method: 'PUT', url: '/charges/:chargeId/refund', pathParams: [{ k: 'chargeId', v: 'ch_3Nx' }] }),
-    request('p4', 'Delete customer', { method: 'DELETE', url: '/customers/:id' }),
-    request('p5', 'Update customer email address for billing', { method: 'PATCH', url: '/customers/:id' }),
-    request('p6', 'Health', { method: 'HEAD', url: '/health' }),
-    request('p7', 'CORS preflight', { method: 'OPTIONS', url: '/charges' }),
-  ] };
-  const example = { id: 'e', name: 'Example API', open: true, baseUrl: '', requests: [request('e1', 'List users'), request('e2', 'Get post')] };
-  const folded = { id: 't', name: 'Internal tools', open: false, baseUrl: '', requests: [request('t1', 'Ping')] };
-  return [payments, example, folded];
-}
-
-// For looking at, not for comparing: build/screenshots/<theme>-<view>.png.
-test('screenshots: sidebar menu, tabs, each editor tab and the suggestion lists in Midnight and Light', async () => {
-  const settle = () => page.waitForTimeout(400);
-  for (const theme of ['midnight', 'light']) {
-    await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
-    await resetWorkspace(page, populatedWorkspace());
-    await page.evaluate(async () => {
-      const { loadRequest } = await import('/js/actions/tabs.js');
-      ['p1', 'p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'e1'].forEach(loadRequest);
-    });
-    await page.click('.req-item[data-req="p1"]');
-    await page.hover('.col-header[data-col="p"]');
-    await page.click('.col-header[data-col="p"] .col-dots-btn');
-    await settle();
-    await saveScreenshot(page, `${theme}-sidebar-menu-params`);
-    await page.click('#topbar', { position: { x: 2, y: 2 } });
-    await page.click('.req-item[data-req="p2"]');
-    await editorTab('headers');
-    await page.click('.kv-add');
-    await page.keyboard.type('con');
-    await page.keyboard.press('ArrowDown');
-    await settle();
-    await saveScreenshot(page, `${theme}-header-suggestions`);
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
-    await settle();
-    await saveScreenshot(page, `${theme}-value-suggestions`);
-    await page.keyboard.press('Escape');
-    await editorTab('body');
-    await settle();
-    await saveScreenshot(page, `${theme}-body`);
-    await page.click('.req-item[data-req="p3"]');
-    await page.click('.req-tab-pill[data-idx="7"]');
-    await page.click('.req-tab-pill[data-idx="2"]');
-    await settle();
-    await saveScreenshot(page, `${theme}-tabs-path-variables`);
-  }
-  await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
 });

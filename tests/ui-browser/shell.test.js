@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, saveScreenshot, callInPage } from './support/app.js';
+import { startHarness, openApp } from './support/app.js';
 
 let harness;
 before(async () => { harness = await startHarness(); });
@@ -202,53 +202,5 @@ test('save button: flashes "saved ✓" and returns to "save"', async () => {
     await page.click('#save-btn');
     assert.equal(await page.textContent('#save-btn'), 'saved ✓');
     await page.waitForFunction(() => document.querySelector('#save-btn').textContent === 'save', null, { timeout: 5000 });
-  });
-});
-
-const showcase = JSON.stringify({
-  collections: [
-    { id: 'a', name: 'Payments service', open: true, baseUrl: '{{baseUrl}}/v2', requests: [
-      { id: 'p1', name: 'List charges', method: 'GET', url: '/charges?limit=20', headers: [] },
-      { id: 'p2', name: 'Create charge', method: 'POST', url: '/charges', headers: [] },
-      { id: 'p3', name: 'Update charge metadata', method: 'PATCH', url: '/charges/:id', headers: [] },
-      { id: 'p4', name: 'Refund', method: 'DELETE', url: '/charges/:id', headers: [] },
-      { id: 'p5', name: 'Replace customer', method: 'PUT', url: '/customers/:id', headers: [] },
-      { id: 'p6', name: 'Ping', method: 'HEAD', url: '/', headers: [] },
-      { id: 'p7', name: 'CORS preflight', method: 'OPTIONS', url: '/', headers: [] },
-    ] },
-    { id: 'b', name: 'Identity', open: false, baseUrl: '', requests: [] },
-    { id: 'c', name: 'Example API', open: true, baseUrl: '', requests: [{ id: 'q', name: 'List users', method: 'GET', url: 'https://jsonplaceholder.typicode.com/users', headers: [] }] },
-  ],
-  environments: [{ id: 'e', name: 'Staging', vars: [] }],
-  activeEnvId: 'e',
-}, null, 2);
-
-test('screenshots: Midnight and Light, with the theme picker, a dialog and a toast', async () => {
-  const host = { storage: { lapi_data_path: '/home/ana/payments.json' }, files: { '/home/ana/payments.json': showcase } };
-  await withApp(host, async (page) => {
-    await page.evaluate(() => document.fonts.ready);
-    await page.click('.req-item[data-req="p1"]');
-    await page.click('.req-item[data-req="p3"]');
-    await saveScreenshot(page, 'midnight');
-    await page.click('#theme-picker-btn');
-    await page.waitForTimeout(400);
-    await saveScreenshot(page, 'midnight-theme-picker');
-    await page.click('.theme-option[data-theme="light"]');
-    await saveScreenshot(page, 'light');
-    await callInPage(page, '/js/view/widgets/dialogs.js', 'dlgPrompt', ['New collection', '', 'Enter a name for the collection']);
-    await page.evaluate(async () => (await import('/js/view/widgets/toasts.js')).showToast('Saved', 'success', 60000));
-    await page.waitForTimeout(600);
-    await saveScreenshot(page, 'light-dialog');
-    await page.click('#dialog-cancel');
-    await page.click('#theme-picker-btn');
-    await page.click('.theme-option[data-theme="dracula"]');
-    await callInPage(page, '/js/view/widgets/dialogs.js', 'dlgConfirm', ['Delete collection', 'Delete "Payments service" and all its requests? This cannot be undone.', true]);
-    await page.waitForTimeout(600);
-    await saveScreenshot(page, 'dracula-dialog');
-    await page.click('#dialog-cancel');
-  });
-  await withApp({}, async (page) => {
-    await page.evaluate(() => document.fonts.ready);
-    await saveScreenshot(page, 'midnight-first-start');
   });
 });

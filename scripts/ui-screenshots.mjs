@@ -1,0 +1,135 @@
+#!/usr/bin/env node
+// Screenshots of the page in Chromium, for looking at, not for comparing: every region with a
+// populated workspace, the theme picker, dialogs, toasts, the editor tabs and the suggestion
+// lists, in several themes. Written to build/screenshots/. Run: node scripts/ui-screenshots.mjs
+import { startHarness, openApp, saveScreenshot, callInPage, SCREENSHOT_DIR } from '../tests/ui-browser/support/app.js';
+import { resetWorkspace, request } from '../tests/ui-browser/support/workspace.js';
+
+const harness = await startHarness();
+
+async function withApp(host, run) {
+  const app = await openApp(harness, host);
+  try {
+    await run(app.page);
+  } finally {
+    await app.context.close();
+  }
+}
+
+const showcase = JSON.stringify({
+  collections: [
+    { id: 'a', name: 'Payments service', open: true, baseUrl: '{{baseUrl}}/v2', requests: [
+      { id: 'p1', name: 'List charges', method: 'GET', url: '/charges?limit=20', headers: [] },
+      { id: 'p2', name: 'Create charge', method: 'POST', url: '/charges', headers: [] },
+      { id: 'p3', name: 'Update charge metadata', method: 'PATCH', url: '/charges/:id', headers: [] },
+      { id: 'p4', name: 'Refund', method: 'DELETE', url: '/charges/:id', headers: [] },
+      { id: 'p5', name: 'Replace customer', method: 'PUT', url: '/customers/:id', headers: [] },
+      { id: 'p6', name: 'Ping', method: 'HEAD', url: '/', headers: [] },
+      { id: 'p7', name: 'CORS preflight', method: 'OPTIONS', url: '/', headers: [] },
+    ] },
+    { id: 'b', name: 'Identity', open: false, baseUrl: '', requests: [] },
+    { id: 'c', name: 'Example API', open: true, baseUrl: '', requests: [{ id: 'q', name: 'List users', method: 'GET', url: 'https://jsonplaceholder.typicode.com/users', headers: [] }] },
+  ],
+  environments: [{ id: 'e', name: 'Staging', vars: [] }],
+  activeEnvId: 'e',
+}, null, 2);
+
+async function shellViews() {
+  const host = { storage: { lapi_data_path: '/home/ana/payments.json' }, files: { '/home/ana/payments.json': showcase } };
+  await withApp(host, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await page.click('.req-item[data-req="p1"]');
+    await page.click('.req-item[data-req="p3"]');
+    await saveScreenshot(page, 'midnight');
+    await page.click('#theme-picker-btn');
+    await page.waitForTimeout(400);
+    await saveScreenshot(page, 'midnight-theme-picker');
+    await page.click('.theme-option[data-theme="light"]');
+    await saveScreenshot(page, 'light');
+    await callInPage(page, '/js/view/widgets/dialogs.js', 'dlgPrompt', ['New collection', '', 'Enter a name for the collection']);
+    await page.evaluate(async () => (await import('/js/view/widgets/toasts.js')).showToast('Saved', 'success', 60000));
+    await page.waitForTimeout(600);
+    await saveScreenshot(page, 'light-dialog');
+    await page.click('#dialog-cancel');
+    await page.click('#theme-picker-btn');
+    await page.click('.theme-option[data-theme="dracula"]');
+    await callInPage(page, '/js/view/widgets/dialogs.js', 'dlgConfirm', ['Delete collection', 'Delete "Payments service" and all its requests? This cannot be undone.', true]);
+    await page.waitForTimeout(600);
+    await saveScreenshot(page, 'dracula-dialog');
+    await page.click('#dialog-cancel');
+  });
+  await withApp({}, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await saveScreenshot(page, 'midnight-first-start');
+  });
+}
+
+// A workspace that shows every method badge, a base URL, a folded collection and enough tabs
+// to need the scroll buttons.
+function populatedWorkspace() {
+  const payments = { id: 'p', name: 'Payments API', open: true, baseUrl: 'https://api.payments.example.com/v2', requests: [
+    request('p1', 'List charges', { url: '/charges?limit=20&status=succeeded&created[gte]={{since}}' }),
+    request('p2', 'Create charge', {
+      method: 'POST', url: '/charges', body: '{\n  "amount": 1999,\n  "currency": "eur"\n}',
+      headers: [{ k: 'Content-Type', v: 'application/json' }, { k: 'Idempotency-Key', v: '{{uuid}}' }, { k: 'X-Debug', v: '1', enabled: false }],
+    }),
+    request('p3', 'Refund a charge', { method: 'PUT', url: '/charges/:chargeId/refund', pathParams: [{ k: 'chargeId', v: 'ch_3Nx' }] }),
+    request('p4', 'Delete customer', { method: 'DELETE', url: '/customers/:id' }),
+    request('p5', 'Update customer email address for billing', { method: 'PATCH', url: '/customers/:id' }),
+    request('p6', 'Health', { method: 'HEAD', url: '/health' }),
+    request('p7', 'CORS preflight', { method: 'OPTIONS', url: '/charges' }),
+  ] };
+  const example = { id: 'e', name: 'Example API', open: true, baseUrl: '', requests: [request('e1', 'List users'), request('e2', 'Get post')] };
+  const folded = { id: 't', name: 'Internal tools', open: false, baseUrl: '', requests: [request('t1', 'Ping')] };
+  return [payments, example, folded];
+}
+
+async function editorViews() {
+  const page = (await openApp(harness)).page;
+  const editorTab = (id) => page.click(`#tabs-row .tab[data-tab="${id}"]`);
+  const settle = () => page.waitForTimeout(400);
+  for (const theme of ['midnight', 'light']) {
+    await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+    await resetWorkspace(page, populatedWorkspace());
+    await page.evaluate(async () => {
+      const { loadRequest } = await import('/js/actions/tabs.js');
+      ['p1', 'p2', 'p3', 'p4', 'p5', 'p6', 'p7', 'e1'].forEach(loadRequest);
+    });
+    await page.click('.req-item[data-req="p1"]');
+    await page.hover('.col-header[data-col="p"]');
+    await page.click('.col-header[data-col="p"] .col-dots-btn');
+    await settle();
+    await saveScreenshot(page, `${theme}-sidebar-menu-params`);
+    await page.click('#topbar', { position: { x: 2, y: 2 } });
+    await page.click('.req-item[data-req="p2"]');
+    await editorTab('headers');
+    await page.click('.kv-add');
+    await page.keyboard.type('con');
+    await page.keyboard.press('ArrowDown');
+    await settle();
+    await saveScreenshot(page, `${theme}-header-suggestions`);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await settle();
+    await saveScreenshot(page, `${theme}-value-suggestions`);
+    await page.keyboard.press('Escape');
+    await editorTab('body');
+    await settle();
+    await saveScreenshot(page, `${theme}-body`);
+    await page.click('.req-item[data-req="p3"]');
+    await page.click('.req-tab-pill[data-idx="7"]');
+    await page.click('.req-tab-pill[data-idx="2"]');
+    await settle();
+    await saveScreenshot(page, `${theme}-tabs-path-variables`);
+  }
+  await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
+}
+
+try {
+  await shellViews();
+  await editorViews();
+  console.log(`screenshots in ${SCREENSHOT_DIR}`);
+} finally {
+  await harness.close();
+}

@@ -1,0 +1,126 @@
+import { test, mock } from 'node:test';
+import assert from 'node:assert/strict';
+import { fake, resetPage, request, workspaceOf, collection } from './support/page.js';
+import { store, onChange } from '../../ui/js/store.js';
+import { seedWorkspace } from '../../ui/js/core/model.js';
+import { dataFileText } from '../../ui/js/core/datafile.js';
+import {
+  loadFromPath, restoreFileHandle, openFile, newFile, writeFile, replaceWorkspace,
+} from '../../ui/js/actions/datafile.js';
+import { startAutosave } from '../../ui/js/actions/autosave.js';
+import { loadRequest } from '../../ui/js/actions/tabs.js';
+import { typeName } from '../../ui/js/actions/draft.js';
+import { toggleCollection, renameCollection } from '../../ui/js/actions/collections.js';
+
+const PATH = '/home/ana/work.json';
+const OTHER = '/home/ana/other.json';
+
+function fileAnnouncements() {
+  const seen = [];
+  onChange('file', (detail) => seen.push(detail));
+  return seen;
+}
+
+const writes = () => fake.calls.filter((call) => call.name === 'write_data');
+
+test('a file read from disk replaces the workspace, is linked and stored, and reopens the active request afresh', async () => {
+  const onDisk = workspaceOf(collection('c1', [request('r1', 'From disk'), request('x', 'Other')]));
+  resetPage({ workspace: seedWorkspace(), host: { files: { [PATH]: dataFileText(onDisk) } } });
+  loadRequest('r2');
+  loadRequest('r1');
+  typeName('Unsaved edit of the seed');
+  assert.equal(await loadFromPath(PATH), true);
+  assert.equal(store.state.collections[0].requests[0].name, 'From disk');
+  assert.deepEqual({ path: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { path: PATH, stored: PATH });
+  assert.deepEqual(store.tabs.map((tab) => tab.reqId), ['r1'], 'old tabs dropped, the active request reopened');
+  assert.equal(store.current.name, 'From disk', 'no working copy of the old workspace survives');
+  assert.deepEqual(writes(), [], 'loading writes nothing');
+});
+
+test('a file that cannot be read or parsed is announced and changes nothing', async () => {
+  const cases = [
+    { host: { readErrors: { [PATH]: 'Permission denied (os error 13)' } }, message: 'Permission denied (os error 13)' },
+    { host: { files: { [PATH]: '{ not json' } }, message: /JSON/ },
+  ];
+  for (const { host, message } of cases) {
+    const workspace = seedWorkspace();
+    resetPage({ workspace, host });
+    store.dataFilePath = OTHER;
+    const seen = fileAnnouncements();
+    assert.equal(await loadFromPath(PATH), false);
+    assert.match(seen[0].failure, message instanceof RegExp ? message : new RegExp(message.replace(/[()]/g, '\\$&')));
+    assert.equal(store.state, workspace);
+    assert.deepEqual({ path: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { path: OTHER, stored: null });
+  }
+});
+
+test('restore at start: a missing stored file is forgotten; a failing check keeps everything', async () => {
+  resetPage({ workspace: seedWorkspace() });
+  localStorage.setItem('lapi_data_path', PATH);
+  store.storedDataPath = PATH;
+  await restoreFileHandle();
+  assert.deepEqual({ linked: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { linked: null, stored: null });
+
+  resetPage({ workspace: seedWorkspace(), host: { existsError: 'bridge gone' } });
+  localStorage.setItem('lapi_data_path', PATH);
+  store.storedDataPath = PATH;
+  await restoreFileHandle();
+  assert.deepEqual({ linked: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { linked: null, stored: PATH });
+  fake.config.existsError = undefined;
+});
+
+test('Open takes the first path of a list; a cancelled dialog changes nothing', async () => {
+  const onDisk = workspaceOf(collection('c9', [request('r9', 'Nine')]));
+  resetPage({ workspace: seedWorkspace(), host: { files: { [PATH]: dataFileText(onDisk) }, openAnswer: [PATH, OTHER] } });
+  await openFile();
+  assert.equal(store.dataFilePath, PATH);
+  fake.config.openAnswer = null;
+  await openFile();
+  assert.equal(store.state.collections[0].id, 'c9');
+});
+
+test('New file links the chosen path and writes the seed workspace to it at once', async () => {
+  resetPage({ workspace: workspaceOf(collection('old', [])), host: { saveAnswer: PATH } });
+  const seen = fileAnnouncements();
+  await newFile();
+  assert.equal(store.dataFilePath, PATH);
+  assert.equal(fake.files.get(PATH), dataFileText(seedWorkspace()));
+  assert.deepEqual(seen.at(-1), { saved: true });
+});
+
+test('a write without a linked file does nothing; a failed write is not announced as saved', async () => {
+  resetPage({ workspace: seedWorkspace(), host: { writeErrors: { [PATH]: 'No space left on device (os error 28)' } } });
+  const seen = fileAnnouncements();
+  await writeFile();
+  assert.deepEqual(fake.calls, []);
+  store.dataFilePath = PATH;
+  await writeFile();
+  assert.equal(writes().length, 1);
+  assert.deepEqual(seen, []);
+});
+
+test('the debounced write: ten persisted changes in 400 ms give one write 500 ms after the last; folding gives none', async () => {
+  mock.timers.enable({ apis: ['setTimeout'] });
+  const stop = startAutosave();
+  try {
+    resetPage({ workspace: workspaceOf(collection('c', [])) });
+    store.dataFilePath = PATH;
+    for (let change = 0; change < 10; change += 1) {
+      renameCollection('c', `Name ${change}`);
+      mock.timers.tick(40);
+    }
+    mock.timers.tick(459);
+    assert.equal(writes().length, 0, 'not before 500 ms after the last change');
+    mock.timers.tick(1);
+    await Promise.resolve();
+    assert.equal(writes().length, 1);
+    assert.match(writes()[0].args.content, /"Name 9"/);
+    toggleCollection('c');
+    replaceWorkspace(seedWorkspace());
+    mock.timers.tick(1000);
+    assert.equal(writes().length, 1, 'folding and replacing the workspace ask for no write');
+  } finally {
+    stop();
+    mock.timers.reset();
+  }
+});
