@@ -2,28 +2,17 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
-#include "shell/file_dialogs.h"
+#include "bridge/reply_envelope.h"
 #include "shell/gobject_ptr.h"
 #include "shell/host_api_script.h"
 #include "shell/main_thread.h"
 
 namespace korvane {
 namespace {
-
-// Moves the value in: a response body can be large, and it is copied once more into text.
-std::string envelope(Outcome outcome) {
-  Json answer = Json::object();
-  answer["ok"] = static_cast<bool>(outcome);
-  if (outcome) {
-    answer["value"] = std::move(*outcome);
-  } else {
-    answer["error"] = outcome.error();
-  }
-  // Replacement rather than an exception if a failure text carries stray bytes.
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // The web view's half of one call. Touched only on the main thread.
 class ScriptReply {
@@ -36,7 +25,7 @@ class ScriptReply {
   ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
 
   void send(Outcome outcome) {
-    std::string text = envelope(std::move(outcome));
+    std::string text = replyEnvelope(std::move(outcome));
     GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
@@ -68,11 +57,6 @@ class ReplyOnce {
   std::atomic<bool> answered_{false};
 };
 
-std::string stringMember(const Json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : "";
-}
-
 Reply makeReply(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto once = std::make_shared<ReplyOnce>(std::make_unique<ScriptReply>(reply, context));
   return [once](Outcome outcome) { once->answer(std::move(outcome)); };
@@ -80,9 +64,9 @@ Reply makeReply(WebKitScriptMessageReply* reply, JSCContext* context) {
 
 }  // namespace
 
-BridgeChannel::BridgeChannel(const CommandTable& commands, FileDialogs& dialogs,
+BridgeChannel::BridgeChannel(const CommandTable& commands, DialogService& dialogs,
                              std::string appDirectory)
-    : commands_(commands), dialogs_(dialogs), appDirectory_(std::move(appDirectory)) {}
+    : router_(commands, dialogs, std::move(appDirectory)) {}
 
 void BridgeChannel::attach(WebKitUserContentManager* manager) {
   WebKitUserScript* script = webkit_user_script_new(
@@ -101,30 +85,10 @@ gboolean BridgeChannel::onMessage(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer self) {
   Reply answer = makeReply(reply, jsc_value_get_context(message));
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-  Json parsed = text ? Json::parse(text.get(), nullptr, false) : Json();
-  if (!parsed.is_object()) {
-    answer(Failure{"malformed host API message"});
-    return TRUE;
-  }
-  static_cast<BridgeChannel*>(self)->route(parsed, std::move(answer));
+  std::optional<std::string_view> posted;
+  if (text) posted = std::string_view(text.get());
+  static_cast<BridgeChannel*>(self)->router_.receive(posted, std::move(answer));
   return TRUE;
-}
-
-void BridgeChannel::route(const Json& message, Reply reply) {
-  std::string kind = stringMember(message, "kind");
-  Json options = message.contains("options") ? message["options"] : Json::object();
-  if (kind == "invoke") {
-    Json arguments = message.contains("args") ? message["args"] : Json::object();
-    commands_.dispatch(stringMember(message, "command"), arguments, std::move(reply));
-  } else if (kind == "open") {
-    dialogs_.open(options, std::move(reply));
-  } else if (kind == "save") {
-    dialogs_.save(options, std::move(reply));
-  } else if (kind == "appDir") {
-    reply(Json(appDirectory_));
-  } else {
-    reply(Failure{"malformed host API message"});
-  }
 }
 
 }  // namespace korvane

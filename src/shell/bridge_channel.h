@@ -5,16 +5,16 @@
 #include <string>
 
 #include "bridge/command_table.h"
+#include "bridge/dialog_service.h"
+#include "bridge/host_message_router.h"
 
 namespace korvane {
 
-class FileDialogs;
-
-// Carries the page's host API calls to the command table and the dialogs, and every answer
-// back: exactly one per call, delivered on the main thread.
+// The web view's end of the host API: injects the API object, hands each posted message to
+// the router, and carries every answer back, exactly one per call, on the main thread.
 class BridgeChannel {
  public:
-  BridgeChannel(const CommandTable& commands, FileDialogs& dialogs, std::string appDirectory);
+  BridgeChannel(const CommandTable& commands, DialogService& dialogs, std::string appDirectory);
   BridgeChannel(const BridgeChannel&) = delete;
   BridgeChannel& operator=(const BridgeChannel&) = delete;
 
@@ -24,11 +24,8 @@ class BridgeChannel {
  private:
   static gboolean onMessage(WebKitUserContentManager* manager, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self);
-  void route(const Json& message, Reply reply);
 
-  const CommandTable& commands_;
-  FileDialogs& dialogs_;
-  std::string appDirectory_;
+  HostMessageRouter router_;
 };
 
 }  // namespace korvane

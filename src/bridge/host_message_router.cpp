@@ -1,0 +1,51 @@
+#include "bridge/host_message_router.h"
+
+#include <utility>
+
+namespace korvane {
+namespace {
+
+std::string stringMember(const Json& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+// The member by reference, so that a large argument is never copied on its way through.
+const Json& objectMember(const Json& object, const char* key) {
+  static const Json kEmpty = Json::object();
+  auto found = object.find(key);
+  return found != object.end() ? *found : kEmpty;
+}
+
+}  // namespace
+
+HostMessageRouter::HostMessageRouter(const CommandTable& commands, DialogService& dialogs,
+                                     std::string appDirectory)
+    : commands_(commands), dialogs_(dialogs), appDirectory_(std::move(appDirectory)) {}
+
+void HostMessageRouter::receive(std::optional<std::string_view> text, Reply reply) const {
+  Json message = text ? Json::parse(*text, nullptr, false) : Json();
+  if (!message.is_object()) {
+    reply(Failure{std::string(kMalformedMessage)});
+    return;
+  }
+  route(message, std::move(reply));
+}
+
+void HostMessageRouter::route(const Json& message, Reply reply) const {
+  std::string kind = stringMember(message, "kind");
+  if (kind == "invoke") {
+    commands_.dispatch(stringMember(message, "command"), objectMember(message, "args"),
+                       std::move(reply));
+  } else if (kind == "open") {
+    dialogs_.open(objectMember(message, "options"), std::move(reply));
+  } else if (kind == "save") {
+    dialogs_.save(objectMember(message, "options"), std::move(reply));
+  } else if (kind == "appDir") {
+    reply(Json(appDirectory_));
+  } else {
+    reply(Failure{std::string(kMalformedMessage)});
+  }
+}
+
+}  // namespace korvane

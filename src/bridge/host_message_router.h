@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/command_table.h"
+#include "bridge/dialog_service.h"
+
+namespace korvane {
+
+// What the page is told for a message that is not one of the host API's own.
+inline constexpr std::string_view kMalformedMessage = "malformed host API message";
+
+// Reads the page's host API messages and sends each where its kind says:
+//   {kind: "invoke", command, args}  the command table
+//   {kind: "open" | "save", options} the file dialogs
+//   {kind: "appDir"}                 the per-user data folder
+// Every message gets exactly one answer through its reply, a malformed one included.
+class HostMessageRouter {
+ public:
+  HostMessageRouter(const CommandTable& commands, DialogService& dialogs,
+                    std::string appDirectory);
+
+  // text is the message as posted, or nothing when the page posted something other than a
+  // string.
+  void receive(std::optional<std::string_view> text, Reply reply) const;
+
+ private:
+  void route(const Json& message, Reply reply) const;
+
+  const CommandTable& commands_;
+  DialogService& dialogs_;
+  std::string appDirectory_;
+};
+
+}  // namespace korvane

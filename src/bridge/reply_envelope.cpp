@@ -1,0 +1,18 @@
+#include "bridge/reply_envelope.h"
+
+#include <utility>
+
+namespace korvane {
+
+std::string replyEnvelope(Outcome outcome) {
+  Json answer = Json::object();
+  answer["ok"] = static_cast<bool>(outcome);
+  if (outcome) {
+    answer["value"] = std::move(*outcome);
+  } else {
+    answer["error"] = outcome.error();
+  }
+  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace korvane

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/host_message_router.h"
+#include "bridge/reply_envelope.h"
+
+namespace korvane {
+namespace {
+
+// Records what the router asked of the dialogs and answers with the kind it was asked for.
+class RecordingDialogs : public DialogService {
+ public:
+  void open(const Json& options, Reply reply) override {
+    calls.push_back({"open", options});
+    reply(Json("opened"));
+  }
+  void save(const Json& options, Reply reply) override {
+    calls.push_back({"save", options});
+    reply(Json("saved"));
+  }
+  std::vector<std::pair<std::string, Json>> calls;
+};
+
+// A router over one command, "echo", that answers with the arguments it was given.
+class HostMessages : public ::testing::Test {
+ protected:
+  HostMessages() {
+    commands_.add("echo", [](const CommandArguments& args) -> Outcome {
+      auto value = args.value("value");
+      if (!value) return Json("no value");
+      return *value;
+    });
+  }
+
+  std::vector<Outcome> send(std::optional<std::string_view> text) {
+    std::vector<Outcome> answers;
+    router_.receive(text, [&](Outcome outcome) { answers.push_back(std::move(outcome)); });
+    return answers;
+  }
+
+  CommandTable commands_;
+  RecordingDialogs dialogs_;
+  HostMessageRouter router_{commands_, dialogs_, "/home/user/.local/share/app"};
+};
+
+TEST_F(HostMessages, EachKindReachesItsTarget) {
+  struct Case {
+    std::string message;
+    Json answer;
+  };
+  const Case cases[] = {
+      {R"({"kind":"invoke","command":"echo","args":{"value":[1,"two"]}})", Json::array({1, "two"})},
+      {R"({"kind":"invoke","command":"echo"})", Json("no value")},
+      {R"({"kind":"open","options":{"multiple":true}})", Json("opened")},
+      {R"({"kind":"save","options":{"defaultPath":"a.json"}})", Json("saved")},
+      {R"({"kind":"save"})", Json("saved")},
+      {R"({"kind":"appDir","extra":1})", Json("/home/user/.local/share/app")},
+  };
+  for (const auto& testCase : cases) {
+    auto answers = send(testCase.message);
+    ASSERT_EQ(answers.size(), 1u) << testCase.message;
+    ASSERT_TRUE(answers[0]) << testCase.message << ": " << answers[0].error();
+    EXPECT_EQ(*answers[0], testCase.answer) << testCase.message;
+  }
+  ASSERT_EQ(dialogs_.calls.size(), 3u);
+  EXPECT_EQ(dialogs_.calls[0], (std::pair<std::string, Json>{"open", Json{{"multiple", true}}}));
+  EXPECT_EQ(dialogs_.calls[1],
+            (std::pair<std::string, Json>{"save", Json{{"defaultPath", "a.json"}}}));
+  EXPECT_EQ(dialogs_.calls[2], (std::pair<std::string, Json>{"save", Json::object()}));
+}
+
+TEST_F(HostMessages, CommandFailuresPassThroughUnchanged) {
+  auto answers = send(R"({"kind":"invoke","command":"delete_everything","args":{}})");
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_FALSE(answers[0]);
+  EXPECT_EQ(answers[0].error(), "command delete_everything not found");
+}
+
+TEST_F(HostMessages, MalformedMessagesAreRejectedOnce) {
+  const std::optional<std::string_view> cases[] = {
+      std::nullopt,  // the page posted something other than a string
+      "",
+      "not json",
+      "{\"kind\":\"invoke\"",
+      "[\"invoke\"]",
+      "42",
+      "null",
+      R"({})",
+      R"({"kind":"delete"})",
+      R"({"kind":5})",
+      R"({"kind":"INVOKE","command":"echo"})",
+  };
+  for (const auto& text : cases) {
+    auto answers = send(text);
+    ASSERT_EQ(answers.size(), 1u) << text.value_or("(not a string)");
+    ASSERT_FALSE(answers[0]) << text.value_or("(not a string)");
+    EXPECT_EQ(answers[0].error(), "malformed host API message") << text.value_or("(not a string)");
+  }
+  EXPECT_TRUE(dialogs_.calls.empty());
+}
+
+TEST(ReplyEnvelope, CarriesTheValueOrTheError) {
+  const std::pair<Outcome, std::string> cases[] = {
+      {Json(nullptr), R"({"ok":true,"value":null})"},
+      {Json{{"status", 200}, {"body", "caf\u00e9"}},
+       "{\"ok\":true,\"value\":{\"status\":200,\"body\":\"caf\xC3\xA9\"}}"},
+      {Failure{"No such file or directory (os error 2)"},
+       R"json({"ok":false,"error":"No such file or directory (os error 2)"})json"},
+      // A failure text holding bytes that are not UTF-8 still makes a well-formed answer.
+      {Failure{"bad \xFF byte"}, "{\"ok\":false,\"error\":\"bad \xEF\xBF\xBD byte\"}"},
+      {Json("value \xC3"), "{\"ok\":true,\"value\":\"value \xEF\xBF\xBD\"}"},
+  };
+  for (const auto& [outcome, text] : cases) EXPECT_EQ(replyEnvelope(outcome), text);
+}
+
+}  // namespace
+}  // namespace korvane
