@@ -94,6 +94,7 @@ for (const { name, host, view, calls } of startCases) {
 const unreadableCases = [
   { name: 'bytes that are not UTF-8', host: linked({ readErrors: { [STORED]: 'stream did not contain valid UTF-8' } }), msg: /^stream did not contain valid UTF-8$/ },
   { name: 'text that is not JSON', host: linked({ files: { [STORED]: '{"collections": [' } }), msg: /JSON/ },
+  { name: 'JSON that is no workspace', host: linked({ files: { [STORED]: '[]' } }), msg: /^Not a workspace file: the file holds a list, not a workspace object\.$/ },
 ];
 
 for (const { name, host, msg } of unreadableCases) {

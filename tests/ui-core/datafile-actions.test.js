@@ -41,6 +41,7 @@ test('a file that cannot be read or parsed is announced and changes nothing', as
   const cases = [
     { host: { readErrors: { [PATH]: 'Permission denied (os error 13)' } }, message: 'Permission denied (os error 13)' },
     { host: { files: { [PATH]: '{ not json' } }, message: /JSON/ },
+    { host: { files: { [PATH]: '{"collections":{}}' } }, message: /^Not a workspace file: "collections" is an object, not a list\.$/ },
   ];
   for (const { host, message } of cases) {
     const workspace = seedWorkspace();
@@ -51,6 +52,7 @@ test('a file that cannot be read or parsed is announced and changes nothing', as
     assert.match(seen[0].failure, message instanceof RegExp ? message : new RegExp(message.replace(/[()]/g, '\\$&')));
     assert.equal(store.state, workspace);
     assert.deepEqual({ path: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { path: OTHER, stored: null });
+    assert.deepEqual(writes(), []);
   }
 });
 

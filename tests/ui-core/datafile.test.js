@@ -82,6 +82,52 @@ test('a text that is not JSON throws the parser\'s error', () => {
   assert.throws(() => readDataFileText('{ nope'), SyntaxError);
 });
 
+// JSON that is no workspace, and what the refusal says is wrong.
+const notWorkspaceCases = [
+  ['null', 'the file holds null, not a workspace object'],
+  ['[]', 'the file holds a list, not a workspace object'],
+  ['42', 'the file holds a number, not a workspace object'],
+  ['"hello"', 'the file holds a string, not a workspace object'],
+  ['{}', 'the file has no "collections"'],
+  ['{"collections":{}}', '"collections" is an object, not a list'],
+  ['{"collections":[null]}', 'item 1 of "collections" is null, not an object'],
+  ['{"collections":[],"environments":"x"}', '"environments" is a string, not a list'],
+  ['{"collections":[{"id":"c","name":"C"}]}', 'collection 1 has no "requests"'],
+  ['{"collections":[{"requests":[]},{"requests":[{},[]]}]}', 'item 2 of "requests" of collection 2 is a list, not an object'],
+];
+
+test('JSON that is no workspace is refused, naming what is wrong', () => {
+  for (const [text, problem] of notWorkspaceCases) {
+    assert.throws(() => readDataFileText(text), { message: `Not a workspace file: ${problem}.` }, text);
+  }
+  for (const text of ['{"collections":[]}', '{"collections":[{"requests":[]}],"environments":[]}']) {
+    assert.doesNotThrow(() => readDataFileText(text), text);
+  }
+});
+
+test('numbers a double cannot hold come back exactly after a read and a write; others as the engine writes them', () => {
+  const numbers = '[12345678901234567890, -0.30000000000000000001, 1e400, 1e-400, 1.5, 1.50, 9007199254740993, 0.1]';
+  const file = `{\n  "collections": [],\n  "environments": [],\n  "activeEnvId": null,\n  "big": ${numbers},\n  "layoutVersion": 2\n}`;
+  const written = dataFileText(readDataFileText(file));
+  assert.match(written, /"big": \[\n {4}12345678901234567890,\n {4}-0\.30000000000000000001,\n {4}1e400,\n {4}1e-400,\n {4}1\.5,\n {4}1\.5,\n {4}9007199254740993,\n {4}0\.1\n {2}\]/);
+});
+
+test('an exact number inside a request survives the working copy and the commit', async () => {
+  const { workingCopyOf } = await import('../../ui/js/core/tabs.js');
+  const file = '{"collections":[{"id":"c","name":"C","requests":[{"id":"r","name":"R","headers":[],"seq":98765432109876543210}]}],"environments":[]}';
+  const workspace = readDataFileText(file);
+  const stored = workspace.collections[0].requests[0];
+  Object.assign(stored, workingCopyOf(stored));
+  assert.match(dataFileText(workspace), /"seq": 98765432109876543210,/);
+});
+
+test('a member named __proto__ stays data on the exact path', () => {
+  const workspace = readDataFileText('{"collections":[],"__proto__":{"polluted":true},"n":12345678901234567890}');
+  assert.equal(Object.getPrototypeOf(workspace), Object.prototype);
+  assert.equal({}.polluted, undefined);
+  assert.match(dataFileText(workspace), /"__proto__": \{\n {4}"polluted": true\n {2}\}/);
+});
+
 const nameCases = [
   ['/home/ana/work/api.json', 'api.json'],
   ['C:\\Users\\ana\\data\\korvane.json', 'korvane.json'],

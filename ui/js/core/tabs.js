@@ -1,9 +1,10 @@
 // Request tab rules: the working copy a tab edits and which tab is active after a close.
 import { paramRowsFromUrl, extractPathParams, alignPathParams, samePathNames } from './url.js';
+import { copyJson } from './json-text.js';
 
 // A deep copy of the stored request; a request without parameter rows gets them from its URL.
 export function workingCopyOf(req) {
-  const copy = structuredClone(req);
+  const copy = copyJson(req);
   if (!Array.isArray(copy.params) || copy.params.length === 0) copy.params = paramRowsFromUrl(copy.url);
   return copy;
 }

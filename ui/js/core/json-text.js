@@ -1,0 +1,143 @@
+// JSON text that keeps every number exactly. The engine's parser turns a number into a double,
+// so 12345678901234567890 would come back as 12345678901234567000 and 1e400 as null. Such a
+// number is read as an ExactNumber, which keeps its text and is written back as it was.
+// Ordinary text takes the engine's own parser and writer alone; the exact reader runs only
+// when the text has a run of digits a double may not hold.
+
+export class ExactNumber {
+  constructor(text) {
+    this.text = text;
+  }
+}
+
+// Sixteen or more digits (with a decimal point among them), or an exponent of three digits.
+const MAYBE_INEXACT = /[0-9.]{17}|[0-9]{16}|[eE][+-]?0*[1-9][0-9]{2}/;
+const NUMBER = /-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?/y;
+const STRING = /"(?:[^"\\]|\\.)*"/y;
+const SPACE = /[ \t\n\r]*/y;
+
+// Roots of values that hold an ExactNumber somewhere, so the writer knows when to look.
+const exactRoots = new WeakSet();
+
+// A number's value as sign, digits without leading or trailing zeros, and exponent.
+function decimalKey(text) {
+  const [, sign, whole, fraction = '', exponent = '0'] = /^(-?)([0-9]+)(?:\.([0-9]+))?(?:[eE]([+-]?[0-9]+))?$/.exec(text);
+  const digits = `${whole}${fraction}`.replace(/^0+/, '');
+  if (digits === '') return '0';
+  const significant = digits.replace(/0+$/, '');
+  return `${sign}${significant}e${Number(exponent) - fraction.length + digits.length - significant.length}`;
+}
+
+// True when the double nearest to the number reads back as the same value.
+export function doubleHolds(text) {
+  const value = Number(text);
+  return Number.isFinite(value) && decimalKey(String(value)) === decimalKey(text);
+}
+
+function setMember(object, key, value) {
+  // A member named __proto__ is data in JSON, never the object's prototype.
+  if (key === '__proto__') Object.defineProperty(object, key, { value, writable: true, enumerable: true, configurable: true });
+  else object[key] = value;
+}
+
+// Reads text already known to be valid JSON, without recursion, so any depth the engine's
+// parser took is taken here too.
+function parseExact(text) {
+  let at = 0;
+  let exact = false;
+  const skipSpace = () => {
+    SPACE.lastIndex = at;
+    SPACE.exec(text);
+    at = SPACE.lastIndex;
+  };
+  const readString = () => {
+    STRING.lastIndex = at;
+    const [raw] = STRING.exec(text);
+    at += raw.length;
+    return JSON.parse(raw);
+  };
+  const readScalar = () => {
+    const char = text[at];
+    if (char === '"') return readString();
+    for (const [word, value] of [['true', true], ['false', false], ['null', null]]) {
+      if (text.startsWith(word, at)) {
+        at += word.length;
+        return value;
+      }
+    }
+    NUMBER.lastIndex = at;
+    const [raw] = NUMBER.exec(text);
+    at += raw.length;
+    if (doubleHolds(raw)) return Number(raw);
+    exact = true;
+    return new ExactNumber(raw);
+  };
+
+  // Each open container with the member name its next value goes to.
+  const open = [];
+  let result;
+  const place = (value) => {
+    const top = open.at(-1);
+    if (!top) result = value;
+    else if (Array.isArray(top.container)) top.container.push(value);
+    else setMember(top.container, top.key, value);
+  };
+  for (;;) {
+    skipSpace();
+    const top = open.at(-1);
+    if (top && !Array.isArray(top.container) && text[at] !== '}') {
+      top.key = readString();
+      skipSpace();
+      at += 1; // the colon
+      skipSpace();
+    }
+    const char = text[at];
+    if (char === '{' || char === '[') {
+      const container = char === '{' ? {} : [];
+      place(container);
+      open.push({ container, key: null });
+      at += 1;
+      continue;
+    }
+    if (char === '}' || char === ']') {
+      open.pop();
+      at += 1;
+    } else {
+      place(readScalar());
+    }
+    skipSpace();
+    if (open.length === 0) break;
+    if (text[at] === ',') at += 1;
+  }
+  if (exact && result !== null && typeof result === 'object') exactRoots.add(result);
+  return result;
+}
+
+// Parses like JSON.parse, failing with its message for text that is not JSON.
+export function parseJson(text) {
+  const value = JSON.parse(text);
+  return MAYBE_INEXACT.test(text) ? parseExact(text) : value;
+}
+
+export function holdsExactNumbers(value) {
+  return exactRoots.has(value);
+}
+
+// Writes like JSON.stringify(value, null, space); with `exact`, ExactNumbers go out as their
+// own text.
+export function stringifyJson(value, space, { exact = false } = {}) {
+  if (!exact) return JSON.stringify(value, null, space);
+  const marker = `\uE000${Math.random().toString(36).slice(2)}\uE001`;
+  const text = JSON.stringify(value, (_, member) => (member instanceof ExactNumber ? `${marker}${member.text}${marker}` : member), space);
+  return text.replaceAll(new RegExp(`"${marker}([^"]*)${marker}"`, 'g'), '$1');
+}
+
+// A deep copy of JSON data that keeps ExactNumbers (structuredClone would make them plain
+// objects, and they would be written back as such).
+export function copyJson(value) {
+  if (Array.isArray(value)) return value.map(copyJson);
+  if (value === null || typeof value !== 'object' || value instanceof ExactNumber) return value;
+  const copy = {};
+  for (const [key, member] of Object.entries(value)) setMember(copy, key, copyJson(member));
+  return copy;
+}
