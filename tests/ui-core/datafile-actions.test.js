@@ -126,3 +126,26 @@ test('the debounced write: ten persisted changes in 400 ms give one write 500 ms
     mock.timers.reset();
   }
 });
+
+test('a change still waiting for its write goes to its own file before another is opened or created', async () => {
+  mock.timers.enable({ apis: ['setTimeout'] });
+  const stop = startAutosave();
+  try {
+    for (const link of [openFile, newFile]) {
+      const onDisk = workspaceOf(collection('other', []));
+      resetPage({ workspace: workspaceOf(collection('c', [])), host: { files: { [OTHER]: dataFileText(onDisk) }, openAnswer: OTHER, saveAnswer: OTHER } });
+      store.dataFilePath = PATH;
+      renameCollection('c', 'Edited just before');
+      mock.timers.tick(100);
+      await link();
+      mock.timers.tick(1000);
+      const written = writes().map(({ args }) => ({ path: args.path, edit: args.content.includes('Edited just before') }));
+      const expected = [{ path: PATH, edit: true }];
+      if (link === newFile) expected.push({ path: OTHER, edit: false });
+      assert.deepEqual(written, expected, link.name);
+    }
+  } finally {
+    stop();
+    mock.timers.reset();
+  }
+});

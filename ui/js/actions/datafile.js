@@ -8,6 +8,10 @@ import { writePreference, forgetPreference } from '../preferences.js';
 import { loadRequest, forgetAllTabs } from './tabs.js';
 
 const JSON_FILTERS = [{ name: 'JSON', extensions: ['json'] }];
+const SAVE_DEBOUNCE_MS = 500;
+
+// The pending debounced write, if any.
+let saveTimer = null;
 
 function errorText(error) {
   return typeof error === 'string' ? error : (error?.message ?? String(error));
@@ -40,6 +44,7 @@ export async function loadFromPath(path) {
     notify('file', { failure: errorText(error) });
     return false;
   }
+  await writePendingSave();
   link(path);
   notify('file');
   replaceWorkspace(workspace);
@@ -89,6 +94,7 @@ export async function newFile() {
     return;
   }
   if (!path) return;
+  await writePendingSave();
   link(path);
   notify('file');
   replaceWorkspace(seedWorkspace());
@@ -106,4 +112,22 @@ export async function writeFile() {
     return;
   }
   notify('file', { saved: true });
+}
+
+// One write, half a second after the last of a burst of calls, of the workspace at that time.
+export function scheduleSave() {
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(() => {
+    saveTimer = null;
+    writeFile();
+  }, SAVE_DEBOUNCE_MS);
+}
+
+// A change still waiting for its write belongs to the file linked now: written there before
+// another file is linked, never to the next one.
+async function writePendingSave() {
+  if (saveTimer === null) return;
+  clearTimeout(saveTimer);
+  saveTimer = null;
+  await writeFile();
 }
