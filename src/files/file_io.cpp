@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "commands/system_error.h"
+#include "files/path_rule.h"
 
 namespace korvane {
 namespace {
@@ -117,11 +118,13 @@ Status writeTemporaryThenRename(const std::string& target, const std::string& co
 }  // namespace
 
 bool pathExists(const std::string& path) {
+  if (!checkPath(path)) return false;
   struct stat metadata {};
   return ::stat(path.c_str(), &metadata) == 0;
 }
 
 Expected<std::string> readWholeFile(const std::string& path) {
+  if (auto valid = checkPath(path); !valid) return valid.failure();
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return systemFailure(errno);
   std::string bytes;
@@ -138,6 +141,7 @@ Expected<std::string> readWholeFile(const std::string& path) {
 }
 
 Status createDirectories(const std::string& path) {
+  if (auto valid = checkPath(path); !valid) return valid;
   std::error_code error;
   fs::create_directories(path, error);
   if (error) return systemFailure(error.value());
@@ -145,12 +149,14 @@ Status createDirectories(const std::string& path) {
 }
 
 Status replaceFileContent(const std::string& path, const std::string& content) {
+  if (auto valid = checkPath(path); !valid) return valid;
   auto target = resolveSymlinks(path);
   if (!target) return target.failure();
   return writeTemporaryThenRename(*target, content);
 }
 
 Expected<AppendOnlyFile> AppendOnlyFile::open(const std::string& path) {
+  if (auto valid = checkPath(path); !valid) return valid.failure();
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return systemFailure(errno);
   return AppendOnlyFile(fd);

@@ -6,7 +6,8 @@
 
 namespace korvane {
 
-// Failures carry the system error text: "<description> (os error N)".
+// Failures carry the system error text: "<description> (os error N)". A path holding a NUL
+// character names no file: it does not exist and every other operation fails (path_rule.h).
 
 // True when the path's metadata can be read, following symbolic links.
 bool pathExists(const std::string& path);

@@ -99,6 +99,31 @@ TEST(ReadData, FailuresUseTheSystemTextOrTheUtf8Text) {
   }
 }
 
+TEST(FileCommands, APathWithANulCharacterNamesNoFile) {
+  TempDir dir;
+  writeBytes(dir / "data.json", "{}");
+  fs::create_directory(dir.path() / "folder");
+  // Each path is an existing one, or one that could be created, followed by a NUL and more.
+  const std::string paths[] = {
+      dir / "data.json" + std::string("\0", 1),
+      dir / "data.json" + std::string("\0.bak", 5),
+      dir / "folder" + std::string("\0/new.json", 10),
+      dir / "new" + std::string("\0.json", 6),
+  };
+  for (const auto& path : paths) {
+    Outcome exists = fileExists(path);
+    ASSERT_TRUE(exists);
+    EXPECT_EQ(*exists, Json(false)) << path;
+    for (Outcome outcome : {readData(path), writeData(path, "overwritten")}) {
+      ASSERT_FALSE(outcome) << path;
+      EXPECT_EQ(outcome.error(), "invalid path: it contains a NUL character");
+    }
+  }
+  EXPECT_EQ(readBytes(dir / "data.json"), "{}");
+  EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"data.json", "folder"}));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+}
+
 TEST(WriteData, StoresTheBytesExactlyAndCutsLongerFiles) {
   TempDir dir;
   const std::string target = dir / "data.json";

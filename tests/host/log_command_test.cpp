@@ -90,6 +90,8 @@ TEST(AppendLog, ReportsEachStepThatFails) {
       {executableIn(blocked.path()), "Cannot create logs dir: Not a directory (os error 20)"},
       {executableIn("/proc/self"), "Cannot create logs dir: "},
       {executableIn(logFileIsFolder.path()), "Cannot open log file: Is a directory (os error 21)"},
+      {executableIn(dir / std::string("cut\0here", 8)),
+       "Cannot create logs dir: invalid path: it contains a NUL character"},
   };
   for (const auto& testCase : cases) {
     Outcome outcome = appendLog("2025-01-01", "{}", testCase.lookup);
