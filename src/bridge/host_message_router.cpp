@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "bridge/json_nesting.h"
+
 namespace korvane {
 namespace {
 
@@ -24,6 +26,11 @@ HostMessageRouter::HostMessageRouter(const CommandTable& commands, DialogService
     : commands_(commands), dialogs_(dialogs), appDirectory_(std::move(appDirectory)) {}
 
 void HostMessageRouter::receive(std::optional<std::string_view> text, Reply reply) const {
+  if (text && nestsDeeperThan(*text, kMaxMessageNesting)) {
+    reply(Failure{std::string(kMalformedMessage) + ": nested deeper than " +
+                  std::to_string(kMaxMessageNesting) + " levels"});
+    return;
+  }
   Json message = text ? Json::parse(*text, nullptr, false) : Json();
   if (!message.is_object()) {
     reply(Failure{std::string(kMalformedMessage)});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/host_message_router.h"
+#include "bridge/json_nesting.h"
 #include "bridge/reply_envelope.h"
 
 namespace korvane {
@@ -100,6 +101,33 @@ TEST_F(HostMessages, MalformedMessagesAreRejectedOnce) {
     EXPECT_EQ(answers[0].error(), "malformed host API message") << text.value_or("(not a string)");
   }
   EXPECT_TRUE(dialogs_.calls.empty());
+}
+
+// An echo call whose value is `depth` arrays inside one another.
+std::string nestedEcho(std::size_t depth) {
+  return R"({"kind":"invoke","command":"echo","args":{"value":)" + std::string(depth, '[') +
+         std::string(depth, ']') + "}}";
+}
+
+TEST_F(HostMessages, DeeplyNestedMessagesAreRefusedBeforeParsing) {
+  // The message object and args add two levels to the value's own.
+  auto deepest = send(nestedEcho(kMaxMessageNesting - 2));
+  ASSERT_EQ(deepest.size(), 1u);
+  EXPECT_TRUE(deepest[0]) << deepest[0].error();
+
+  for (std::size_t depth : {kMaxMessageNesting - 1, std::size_t{100'000}}) {
+    auto answers = send(nestedEcho(depth));
+    ASSERT_EQ(answers.size(), 1u) << depth;
+    ASSERT_FALSE(answers[0]) << depth;
+    EXPECT_EQ(answers[0].error(), "malformed host API message: nested deeper than 256 levels");
+  }
+  // Brackets inside strings are text, not nesting.
+  std::string quoted = R"({"kind":"invoke","command":"echo","args":{"value":")" +
+                       std::string(100'000, '[') + R"(\"{"}})";
+  auto answers = send(quoted);
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_TRUE(answers[0]) << answers[0].error();
+  EXPECT_EQ(answers[0]->get<std::string>().size(), 100'002u);
 }
 
 TEST(ReplyEnvelope, CarriesTheValueOrTheError) {
