@@ -85,6 +85,31 @@ test('tabs: closing a tab keeps or hands on the active tab by the neighbour rule
   assert.equal(await page.locator('.req-item.active').count(), 0);
 });
 
+// Leaving the name field commits and shows the name; the click that took the focus away must
+// still do what it was aimed at, the first time.
+const clickAfterNameCases = [
+  { target: 'another pill', click: () => page.click(pill(A)), check: async () => assert.equal((await tabBar()).active, A) },
+  { target: 'the close button of another pill', click: () => closePill(A), check: async () => assert.deepEqual((await tabBar()).names, [`${B} renamed`]) },
+  { target: 'a sidebar request', click: () => openRequest(C), check: async () => assert.equal((await tabBar()).active, C) },
+  {
+    target: 'a collection header',
+    click: () => page.click('.col-header:has(.col-name:text-is("Example API"))', { position: { x: 40, y: 10 } }),
+    check: async () => assert.equal(await page.locator('.req-item').count(), 0),
+  },
+];
+
+test('tabs: the first click after the name field had the focus is not lost', async () => {
+  for (const { target, click, check } of clickAfterNameCases) {
+    await resetWorkspace(page);
+    await openRequest(A);
+    await openRequest(B);
+    await page.click('#req-name-input');
+    await page.keyboard.type(' renamed');
+    await click();
+    await check().catch((error) => { error.message = `${target}: ${error.message}`; throw error; });
+  }
+});
+
 test('tabs: a request opens one tab however often it is clicked, and keeps its working copy', async () => {
   await resetWorkspace(page);
   await openRequest(A);

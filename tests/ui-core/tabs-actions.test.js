@@ -93,7 +93,7 @@ test('the commit gives the stored request the working copy, sharing its lists, a
   const stored = store.state.collections[0].requests[0];
   assert.equal(stored.url, '/users?page=2');
   assert.equal(stored.params, store.current.params, 'the lists are shared after a commit');
-  assert.deepEqual(seen, [{ topic: 'workspace', persist: false, committed: true }]);
+  assert.deepEqual(seen, [{ topic: 'workspace', persist: false, commit: true }]);
   store.current.params[0].v = '3';
   paramsEdited();
   assert.equal(stored.params[0].v, '3', 'a row edit after the commit is an edit of the stored request');
@@ -103,10 +103,10 @@ test('the commit gives the stored request the working copy, sharing its lists, a
 test('Save and leaving the name field commit and ask for a write; Save does so with no tab open', () => {
   resetPage({ workspace: threeRequests() });
   loadRequest(A);
-  assert.deepEqual(announcements(() => commitName('   ')), [{ topic: 'workspace', persist: true, committed: true }]);
+  assert.deepEqual(announcements(() => commitName('   ')), [{ topic: 'workspace', persist: true, commit: true }]);
   assert.equal(store.state.collections[0].requests[0].name, 'Untitled request');
   closeTab(0);
-  assert.deepEqual(announcements(saveRequest), [{ topic: 'workspace', persist: true, committed: false }]);
+  assert.deepEqual(announcements(saveRequest), [{ topic: 'workspace', persist: true, commit: true }]);
 });
 
 test('a commit whose request is gone stores nothing and the tab stays editable', () => {

@@ -69,12 +69,13 @@ export function forgetAllTabs() {
 
 // The stored request takes the working copy's fields; the lists and the auth record become
 // shared between the two, so later edits inside them reach the stored request at once.
-// Writes nothing: the caller says whether the change must reach the file.
+// Writes nothing: the caller says whether the change must reach the file. Announced as a
+// commit, the one change that touches no request but the active tab's.
 export function saveCurrentToState({ persist = false } = {}) {
   const current = store.current;
   const stored = current && getReqById(store.state, store.activeReqId);
   if (stored) Object.assign(stored, current);
-  notify('workspace', { persist, committed: Boolean(stored) });
+  notify('workspace', { persist, commit: true });
 }
 
 // The Save button: commit, and write with the next debounced write even with no tab open.

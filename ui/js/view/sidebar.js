@@ -1,13 +1,13 @@
 // The collections tree in the sidebar: folding, the collection menu, and creating and
 // deleting requests and collections.
-import { getEnv, findCollection } from '../core/model.js';
+import { getEnv, findCollection, getReqById } from '../core/model.js';
 import { store, onChange } from '../store.js';
 import { loadRequest } from '../actions/tabs.js';
 import {
   createCollection, renameCollection, toggleCollection, removeCollection, createRequest, removeRequest,
 } from '../actions/collections.js';
 import { dlgPrompt, dlgConfirm } from './widgets/dialogs.js';
-import { element, badge, closeOnOutsideClick } from './widgets/dom.js';
+import { element, badge, setBadge, closeOnOutsideClick } from './widgets/dom.js';
 
 const $ = window.jQuery;
 
@@ -74,12 +74,29 @@ export function renderSidebar() {
   $('#active-env-name').text(getEnv(store.state)?.name ?? 'none');
 }
 
+function drawnItemOf(reqId) {
+  return reqId ? document.querySelector(`#collections-list .req-item[data-req="${CSS.escape(reqId)}"]`) : null;
+}
+
 // Only the highlight follows the active tab; the tree itself is as it was.
 function markActiveRequest() {
-  const list = document.getElementById('collections-list');
-  list.querySelector('.req-item.active')?.classList.remove('active');
-  const reqId = store.activeReqId;
-  if (reqId) list.querySelector(`.req-item[data-req="${CSS.escape(reqId)}"]`)?.classList.add('active');
+  document.querySelector('#collections-list .req-item.active')?.classList.remove('active');
+  drawnItemOf(store.activeReqId)?.classList.add('active');
+}
+
+// A commit changes the active request's name and method only. They are written into the drawn
+// item: a redraw between a press and its release elsewhere in the tree would swallow the click.
+function showCommittedRequest() {
+  const item = drawnItemOf(store.activeReqId);
+  const req = item && getReqById(store.state, store.activeReqId);
+  if (!req) return;
+  setBadge(item.querySelector('.badge'), req.method);
+  item.querySelector('.req-name').textContent = req.name;
+}
+
+function onWorkspaceChange({ commit }) {
+  if (commit) showCommittedRequest();
+  else renderSidebar();
 }
 
 export function closeAllMenus() {
@@ -144,7 +161,7 @@ async function askNewCollection() {
 }
 
 export function wireSidebar() {
-  onChange('workspace', renderSidebar);
+  onChange('workspace', onWorkspaceChange);
   onChange('tabs', markActiveRequest);
   closeOnOutsideClick('.col-menu', closeAllMenus);
   $('#new-col-btn').on('click', askNewCollection);

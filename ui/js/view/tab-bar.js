@@ -1,7 +1,7 @@
 // The request tab bar: one pill per open tab, scroll buttons, and the top bar's Save button.
 import { store, onChange } from '../store.js';
 import { switchToTab, closeTab, saveRequest } from '../actions/tabs.js';
-import { badge, element } from './widgets/dom.js';
+import { badge, setBadge, element } from './widgets/dom.js';
 
 const $ = window.jQuery;
 
@@ -33,6 +33,16 @@ export function renderTabBar() {
   updateTabScrollBtns();
 }
 
+// A commit shows on the active pill, written into it rather than redrawn: a click pressed on
+// another pill while the name field loses the focus must still land.
+function showCommittedPill() {
+  const tab = store.tabs[store.activeTabIdx];
+  const pill = tab && document.querySelector(`#req-tab-bar .req-tab-pill[data-idx="${store.activeTabIdx}"]`);
+  if (!pill) return;
+  setBadge(pill.querySelector('.badge'), tab.current.method, 'req-tab-badge');
+  pill.querySelector('.req-tab-name').textContent = tab.current.name || UNNAMED_PILL;
+}
+
 export function updateTabScrollBtns() {
   const bar = $('#req-tab-bar')[0];
   $('#tab-scroll-left').toggleClass('visible', bar.scrollLeft > 2);
@@ -47,7 +57,9 @@ function flashSaved() {
 export function wireTabBar() {
   // Pills show the working copies: they follow tab changes and commits.
   onChange('tabs', renderTabBar);
-  onChange('workspace', renderTabBar);
+  onChange('workspace', ({ commit }) => {
+    if (commit) showCommittedPill();
+  });
   const $bar = $('#req-tab-bar');
   $('#tab-scroll-left').on('click', () => $bar[0].scrollBy({ left: -SCROLL_STEP }));
   $('#tab-scroll-right').on('click', () => $bar[0].scrollBy({ left: SCROLL_STEP }));

@@ -12,8 +12,15 @@ export function element(tag, className = '', text) {
 }
 
 export function badge(method, extraClass = '') {
+  return setBadge(element('span'), method, extraClass);
+}
+
+// Gives a drawn badge another method, keeping the element (a click may be under way on it).
+export function setBadge(node, method, extraClass = '') {
   const name = String(methodOf({ method })).toUpperCase();
-  return element('span', `badge ${extraClass} badge-${name}`.replace(/\s+/g, ' '), name);
+  node.className = `badge ${extraClass} badge-${name}`.replace(/\s+/g, ' ');
+  node.textContent = name;
+  return node;
 }
 
 // A one-line text field as the editor's tables draw them.
