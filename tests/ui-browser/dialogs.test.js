@@ -49,6 +49,19 @@ for (const { name, type, act, value } of promptCases) {
   });
 }
 
+test('prompt: a dialog opened while the previous one is still closing stays open and answers', async () => {
+  await openDialog('dlgPrompt', ['First'], 'first');
+  await app.page.click('#dialog-cancel');
+  await callInPage(app.page, DIALOGS, 'dlgPrompt', ['Second'], 'second');
+  await app.page.waitForTimeout(400);
+  assert.equal(await app.page.isVisible('#dialog-overlay.visible'), true, 'the first closing hides nothing');
+  assert.equal(await app.page.textContent('#dialog-title'), 'Second');
+  assert.deepEqual(await resultOf(app.page, 'first'), { settled: true, value: null });
+  await app.page.fill('#dialog-input', 'answer');
+  await app.page.click('#dialog-confirm');
+  assert.equal(await settled('second'), 'answer');
+});
+
 test('prompt: shows its texts, focuses the field and selects the initial text', async () => {
   await openDialog('dlgPrompt', ['Rename collection', 'Old name'], 'focus');
   const view = await eventually(async () => {

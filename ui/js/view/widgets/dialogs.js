@@ -7,6 +7,9 @@ const MODAL_CLOSE_MS = 220;
 const PROMPT_FOCUS_DELAY_MS = 60;
 const NS = '.dialog';
 
+// Counts the dialogs shown: a closing dialog leaves the overlay alone once another has opened.
+let shownCount = 0;
+
 export function showDialog({ title = '', msg = '', input = false, inputVal = '', confirmLabel = 'OK', danger = false } = {}) {
   const $overlay = $('#dialog-overlay');
   const $field = $('#dialog-input');
@@ -27,15 +30,19 @@ export function showDialog({ title = '', msg = '', input = false, inputVal = '',
     setTimeout(() => $field.trigger('focus').trigger('select'), PROMPT_FOCUS_DELAY_MS);
   }
 
+  shownCount += 1;
+  const thisDialog = shownCount;
+  const isLatest = () => thisDialog === shownCount;
+
   return new Promise((resolve) => {
     let settled = false;
     const close = (value) => {
       if (settled) return;
       settled = true;
+      unbind();
       $overlay.addClass('closing').removeClass('visible');
       setTimeout(() => {
-        $overlay.hide().removeClass('closing');
-        unbind();
+        if (isLatest()) $overlay.hide().removeClass('closing');
         resolve(value);
       }, DIALOG_CLOSE_MS);
     };
