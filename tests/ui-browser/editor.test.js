@@ -212,6 +212,17 @@ async function headerRow(name = '') {
   if (name) await page.keyboard.type(name);
 }
 
+test('suggestions: "+ Add row" shows the first ten names under the new key field', async () => {
+  await openOne(request('h0', 'Headers'));
+  await headerRow();
+  assert.deepEqual((await suggestions()).map(({ label }) => label), [
+    'Accept', 'Accept-Encoding', 'Accept-Language', 'Authorization', 'Cache-Control', 'Connection',
+    'Content-Type', 'Content-Encoding', 'Cookie', 'Host',
+  ]);
+  await page.click('#tab-content', { position: { x: 600, y: 300 } });
+  assert.equal(await page.locator('.hdr-ac').count(), 0, 'a click elsewhere still closes it');
+});
+
 test('suggestions: typing "con" lists five names with the match marked; arrows wrap; Escape then Enter leaves the text', async () => {
   await openOne(request('h1', 'Headers'));
   await headerRow('con');

@@ -18,6 +18,13 @@ export function closeAC() {
   $('.hdr-ac').remove();
   open = null;
 }
+// A click that ends with the focus in the list's own field (the "+ Add row" that made the
+// field) keeps the list its focus showed.
+function closeUnlessFieldFocused() {
+  if (open && document.activeElement === open.input) return;
+  closeAC();
+}
+
 // The page-wide closer, registered with the first list shown.
 let closerWired = false;
 
@@ -46,7 +53,7 @@ function choose(idx) {
 export function showAC(input, items, onChoose) {
   closeAC();
   if (!closerWired) {
-    closeOnOutsideClick('.hdr-ac, .kv-input', closeAC);
+    closeOnOutsideClick('.hdr-ac, .kv-input', closeUnlessFieldFocused);
     closerWired = true;
   }
   if (items.length === 0) return;
