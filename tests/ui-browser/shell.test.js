@@ -197,6 +197,37 @@ test('regions: initial state, labels and tooltips of the frame', async () => {
   });
 });
 
+// Window widths down to the minimum: every top bar control whole on screen, the subtitle either
+// whole or gone, and an icon-only button still named by its tooltip.
+const topbarWidths = [
+  { width: 1200, subtitle: true, labels: true },
+  { width: 1000, subtitle: true, labels: false },
+  { width: 800, subtitle: false, labels: false },
+];
+
+test('top bar: at every width down to 800 px each control is reachable; the subtitle, then the labels give way', async () => {
+  await withApp({}, async (page) => {
+    for (const { width, subtitle, labels } of topbarWidths) {
+      await page.setViewportSize({ width, height: 500 });
+      const bar = await page.evaluate(() => {
+        const logo = document.querySelector('.logo').getBoundingClientRect();
+        const sub = document.querySelector('.logo-sub').getBoundingClientRect();
+        const controls = [...document.querySelectorAll('#topbar button, #file-status')];
+        return {
+          cut: controls.filter((el) => {
+            const box = el.getBoundingClientRect();
+            return box.left < 0 || box.right > innerWidth || el.scrollWidth > el.clientWidth + 1 && el.id !== 'file-status';
+          }).map((el) => el.id),
+          subtitle: sub.top >= logo.top && sub.bottom <= logo.bottom && sub.right <= logo.right,
+          labels: getComputedStyle(document.querySelector('#open-file-btn .top-label')).display !== 'none',
+          unnamed: controls.filter((el) => el.tagName === 'BUTTON' && !el.title && el.innerText.trim().length < 2).map((el) => el.id),
+        };
+      });
+      assert.deepEqual(bar, { cut: [], subtitle, labels, unnamed: [] }, `${width} px`);
+    }
+  });
+});
+
 test('save button: flashes "saved ✓" and returns to "save"', async () => {
   await withApp({}, async (page) => {
     await page.click('#save-btn');
