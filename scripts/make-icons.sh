@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders icons/icon.svg into the PNG and ICO files committed next to it.
 # Run by hand after editing the SVG; the build only uses the generated files.
-#   icons/{32x32,128x128,256x256,512x512}.png   RGBA with transparency
+#   icons/{16x16,32x32,128x128,256x256,512x512}.png   RGBA with transparency
 #   icons/icon.ico                              16, 24, 32, 48, 64, 128 and 256 px
 # Needs rsvg-convert (Debian package librsvg2-bin) and ImageMagick.
 set -euo pipefail
@@ -45,7 +45,7 @@ render() {
     --background-color=none "$svg" --output="$out"
 }
 
-for size in 32 128 256 512; do
+for size in 16 32 128 256 512; do
   render "$size" "$work/$size.png"
   cp "$work/$size.png" "$icons/${size}x${size}.png"
 done
@@ -58,4 +58,4 @@ for size in "${ico_sizes[@]}"; do
 done
 "${magick[@]}" "${frames[@]}" -define png:format=png32 "$icons/icon.ico"
 
-echo "make-icons: wrote 32x32.png 128x128.png 256x256.png 512x512.png icon.ico in $icons"
+echo "make-icons: wrote 16x16.png 32x32.png 128x128.png 256x256.png 512x512.png icon.ico in $icons"
