@@ -132,6 +132,11 @@ export function stringifyJson(value, space, { exact = false } = {}) {
   return text.replaceAll(new RegExp(`"${marker}([^"]*)${marker}"`, 'g'), '$1');
 }
 
+// The value written out with two-space indentation, numbers exactly as they were read.
+export function prettyJson(value) {
+  return stringifyJson(value, 2, { exact: holdsExactNumbers(value) || value instanceof ExactNumber });
+}
+
 // A deep copy of JSON data that keeps ExactNumbers (structuredClone would make them plain
 // objects, and they would be written back as such).
 export function copyJson(value) {

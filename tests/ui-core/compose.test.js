@@ -1,0 +1,163 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { composeSend } from '../../ui/js/core/compose.js';
+import { resolveVars, createVarTracker } from '../../ui/js/core/variables.js';
+import { resolveEffectiveAuth, authHeader } from '../../ui/js/core/auth.js';
+
+const MASK = '********';
+const FIXED = { 'User-Agent': 'Korvane/1.0', Accept: '*/*', Connection: 'keep-alive' };
+
+function env(vars, name = 'Local') {
+  return { id: 'e', name, vars: Object.entries(vars).map(([k, v]) => ({ k, v })) };
+}
+
+// A send of a request with the given members, from a collection with the given base URL.
+function send({ request = {}, url = request.url ?? '', baseUrl = '', collection = true, auth, environment = null } = {}) {
+  const req = { name: 'R', method: 'GET', url, headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'none' }, ...request };
+  const col = collection ? { id: 'c', name: 'Shop', baseUrl, colAuth: { type: 'none' }, requests: [req] } : null;
+  return composeSend({ request: req, urlText: url, collection: col, auth: auth ?? resolveEffectiveAuth(req.auth, col), env: environment });
+}
+
+const urlCases = [
+  { name: 'base with a slash + relative path', baseUrl: 'https://api.test/v1/', url: 'users/1', sent: 'https://api.test/v1/users/1' },
+  { name: 'base with a slash + rooted path', baseUrl: 'https://api.test/v1/', url: '/users/1', sent: 'https://api.test/v1/users/1' },
+  { name: 'base + empty URL', baseUrl: 'https://api.test/v1/', url: '', sent: 'https://api.test/v1' },
+  { name: 'absolute URL ignores the base', baseUrl: 'https://api.test', url: 'http://other.test/x', sent: 'http://other.test/x' },
+  { name: 'a capital scheme counts as relative', baseUrl: 'https://api.test', url: 'HTTP://other.test/x', sent: 'https://api.test/HTTP://other.test/x' },
+  { name: 'both trimmed', baseUrl: '  https://api.test/  ', url: '  /ping  ', sent: 'https://api.test/ping' },
+  { name: 'path variable encoded', url: 'https://a.test/users/:id', request: { pathParams: [{ k: 'id', v: 'a b/c' }] }, sent: 'https://a.test/users/a%20b%2Fc' },
+  { name: 'empty path variable', url: 'https://a.test/users/:id', request: { pathParams: [{ k: 'id', v: '' }] }, sent: 'https://a.test/users/' },
+  { name: ':idx untouched by id; query and fragment filled', url: 'https://a.test/:idx/:id?x=:id#:id', request: { pathParams: [{ k: 'id', v: '7' }] }, sent: 'https://a.test/:idx/7?x=7#7' },
+  { name: 'a path variable value is never substituted', url: 'https://a.test/:id', request: { pathParams: [{ k: 'id', v: '{{t}}' }] }, environment: env({ t: 'x' }), sent: 'https://a.test/%7B%7Bt%7D%7D' },
+  { name: 'variable values go in unencoded', url: '{{host}}/q?s={{q}}', environment: env({ host: 'https://h.test', q: 'a b&c' }), sent: 'https://h.test/q?s=a b&c' },
+];
+
+test('the URL sent: base URL joins, path variables, substitution', () => {
+  for (const { name, sent, ...inputs } of urlCases) {
+    assert.equal(send(inputs).opts.url, sent, name);
+  }
+  assert.equal(send({ url: '   ' }), null, 'nothing to send without a URL');
+  assert.equal(send({ url: '', collection: false }), null);
+});
+
+test('the base URL\'s variables are recorded even when an absolute URL leaves it unused', () => {
+  const { vars } = send({ url: 'https://abs.test/{{p}}', baseUrl: '{{base}}', environment: env({ base: 'https://b.test', p: 'x' }) });
+  assert.deepEqual(vars, [
+    { key: 'p', raw: '{{p}}', resolved: 'x' },
+    { key: 'base', raw: '{{base}}', resolved: 'https://b.test' },
+  ]);
+});
+
+test('headers: the fixed three first, enabled rows in order, names compared exactly', () => {
+  const { opts, request } = send({
+    url: 'https://a.test',
+    request: { headers: [{ k: 'X-A', v: '1' }, { k: 'X-Off', v: '2', enabled: false }, { k: '', v: 'nameless' }, { k: 'x-a', v: '3' }, { k: 'User-Agent', v: 'mine' }] },
+  });
+  assert.deepEqual(Object.entries(opts.headers), [['User-Agent', 'mine'], ['Accept', '*/*'], ['Connection', 'keep-alive'], ['X-A', '1'], ['x-a', '3']]);
+  assert.deepEqual(request.resolvedHeaders, { 'X-A': '1', 'x-a': '3' }, 'User-Agent is sent, never logged');
+});
+
+// Body kind, method, rows and what goes out: body, Content-Type, logged kind and size.
+const bodyCases = [
+  { name: 'POST json', request: { method: 'POST', body: '{"a":1}' }, body: '{"a":1}', type: 'application/json', kind: 'json', size: '7B' },
+  { name: 'GET json sends nothing', request: { method: 'GET', body: '{"a":1}' }, body: null, type: undefined, kind: 'json', size: null },
+  { name: 'post (lower case) sends nothing', request: { method: 'post', body: 'x' }, body: null, type: undefined, kind: 'json', size: null },
+  { name: 'PUT xml', request: { method: 'PUT', bodyType: 'xml', body: '<a/>' }, body: '<a/>', type: 'application/xml', kind: 'xml', size: '4B' },
+  { name: 'PATCH text, size in bytes', request: { method: 'PATCH', bodyType: 'text', body: 'é✓' }, body: 'é✓', type: 'text/plain', kind: 'text', size: '5B' },
+  { name: 'empty body', request: { method: 'POST', body: '' }, body: null, type: undefined, kind: 'json', size: null },
+  { name: 'absent kind is none', request: { method: 'POST', bodyType: undefined, body: 'x' }, body: null, type: undefined, kind: null, size: null },
+  {
+    name: 'form rows encoded, disabled and nameless left out',
+    request: { method: 'POST', bodyType: 'form', formData: [{ k: 'a b', v: 'c&d*é' }, { k: 'off', v: '1', enabled: false }, { k: '', v: 'x' }, { k: 'z', v: '' }] },
+    body: 'a+b=c%26d*%C3%A9&z=', type: 'application/x-www-form-urlencoded', kind: 'form', size: '19B',
+  },
+  {
+    name: 'form with every row disabled: no body, but the type and 0B',
+    request: { method: 'POST', bodyType: 'form', formData: [{ k: 'a', v: '1', enabled: false }] },
+    body: null, type: 'application/x-www-form-urlencoded', kind: 'form', size: '0B',
+  },
+  { name: 'a content-type row suppresses the default', request: { method: 'POST', body: 'x', headers: [{ k: 'content-type', v: 'text/csv' }] }, body: 'x', type: undefined, lower: 'text/csv', kind: 'json', size: '1B' },
+  { name: 'a CONTENT-TYPE row does not', request: { method: 'POST', body: 'x', headers: [{ k: 'CONTENT-TYPE', v: 'text/csv' }] }, body: 'x', type: 'application/json', kind: 'json', size: '1B' },
+];
+
+test('body: built by kind for POST, PUT and PATCH only, with its default Content-Type', () => {
+  for (const { name, request, body, type, lower, kind, size } of bodyCases) {
+    const sent = send({ url: 'https://a.test', request });
+    assert.equal(sent.opts.body, body, name);
+    assert.equal(sent.opts.headers['Content-Type'], type, name);
+    if (lower) assert.equal(sent.opts.headers['content-type'], lower, name);
+    assert.deepEqual([sent.request.bodyType, sent.request.bodySize], [kind, size], name);
+  }
+});
+
+test('authentication: added after the rows; Authorization replaced, authorization kept; credentials masked in the log', () => {
+  const environment = env({ tok: 's3cret', user: 'ana', pw: 'pä' });
+  const rows = [{ k: 'Authorization', v: 'Bearer row' }, { k: 'authorization', v: 'Token {{tok}}' }];
+  const bearer = send({ url: 'https://a.test', environment, request: { headers: rows, auth: { type: 'bearer', token: '{{tok}}' } } });
+  assert.equal(bearer.opts.headers.Authorization, 'Bearer s3cret');
+  assert.equal(bearer.opts.headers.authorization, 'Token s3cret');
+  assert.deepEqual(Object.keys(bearer.opts.headers).slice(3), ['Authorization', 'authorization'], 'the replaced row keeps its place');
+  assert.deepEqual(bearer.request.resolvedHeaders, { Authorization: MASK, authorization: MASK });
+  assert.deepEqual(bearer.vars, [{ key: 'tok', raw: '{{tok}}', resolved: MASK }]);
+  assert.equal(bearer.request.authType, 'bearer');
+
+  const basic = send({ url: 'https://a.test', environment, request: { auth: { type: 'basic', user: '{{user}}', pass: '{{pw}}' } } });
+  assert.equal(basic.opts.headers.Authorization, `Basic ${Buffer.from('ana:pä', 'latin1').toString('base64')}`);
+  assert.deepEqual(basic.vars.map(({ key, resolved }) => [key, resolved]), [['user', MASK], ['pw', MASK]]);
+
+  const apikey = send({ url: 'https://a.test', environment, request: { auth: { type: 'apikey', key: 'X-API-Key', value: 'k-{{tok}}' } } });
+  assert.deepEqual([apikey.opts.headers['X-API-Key'], apikey.request.resolvedHeaders['X-API-Key']], ['k-s3cret', MASK]);
+  assert.doesNotMatch(JSON.stringify([bearer.request, bearer.vars, basic.request, basic.vars, apikey.request, apikey.vars]), /s3cret|YW5h/);
+});
+
+test('authentication in force: own type, inherited default, nothing', () => {
+  const colAuth = { type: 'basic', user: 'u', pass: 'p' };
+  const col = { colAuth };
+  const cases = [
+    [{ type: 'inherit' }, col, { auth: colAuth, inherited: true }],
+    [undefined, col, { auth: colAuth, inherited: true }],
+    [{ type: 'none' }, col, { auth: { type: 'none' }, inherited: false }],
+    [{ type: 'bearer', token: '' }, col, { auth: { type: 'bearer', token: '' }, inherited: false }],
+    [{ type: 'inherit' }, { colAuth: { type: 'none' } }, { auth: { type: 'none' }, inherited: false }],
+    [{ type: 'inherit' }, null, { auth: { type: 'none' }, inherited: false }],
+  ];
+  for (const [auth, collection, expected] of cases) assert.deepEqual(resolveEffectiveAuth(auth, collection), expected);
+  const inherited = send({ url: 'https://a.test', request: { auth: { type: 'inherit' } }, auth: resolveEffectiveAuth({ type: 'inherit' }, col) });
+  assert.deepEqual([inherited.request.authType, inherited.request.authSource], ['basic', 'collection']);
+  assert.equal(authHeader({ type: 'basic', user: 'ana' }).value, `Basic ${btoa('ana:')}`);
+  assert.equal(authHeader({ type: 'basic', user: 'Ω', pass: '' }).value, `Basic ${Buffer.from('Ω:').toString('base64')}`, 'beyond U+00FF: UTF-8');
+  assert.equal(authHeader({ type: 'bearer', token: '' }), null);
+  assert.equal(authHeader({ type: 'apikey', key: '', value: 'v' }), null);
+});
+
+test('the log record: members in order, names of collection and environment', () => {
+  const sent = send({ url: 'https://a.test/{{x}}', environment: env({}, 'Staging'), request: { method: 'POST', body: '{}' } });
+  assert.deepEqual(Object.keys(sent.request), ['name', 'method', 'url', 'collection', 'env', 'authType', 'authSource', 'bodyType', 'bodySize', 'resolvedHeaders']);
+  assert.deepEqual([sent.request.collection, sent.request.env, sent.request.url], ['Shop', 'Staging', 'https://a.test/{{x}}']);
+  assert.deepEqual(sent.vars, [{ key: 'x', raw: '{{x}}', resolved: '{{x}}' }], 'unknown: recorded with its token');
+  const noEnv = send({ url: 'https://a.test/{{x}}', collection: false });
+  assert.deepEqual([noEnv.vars, noEnv.request.collection, noEnv.request.env], [[], null, null]);
+});
+
+// Text, variables, and the substituted text.
+const tokenCases = [
+  ['{{api-key}}', { 'api-key': 'K' }, 'K'],
+  ['{{ name }}', { name: 'N' }, '{{ name }}'],
+  ['{{{x}}}', { x: 'V' }, '{V}'],
+  ['{{a}}', { a: '{{b}}', b: 'no' }, '{{b}}'],
+  ['{{A}}{{a}}', { a: 'low' }, '{{A}}low'],
+  ['{{e}}!', { e: '' }, '!'],
+  ['{{é}} {{a.b}}', { 'é': 'x', 'a.b': 'y' }, '{{é}} {{a.b}}'],
+];
+
+test('variable tokens: one pass, exact names, values inserted as they are', () => {
+  for (const [text, vars, expected] of tokenCases) assert.equal(resolveVars(text, env(vars)), expected, text);
+  assert.equal(resolveVars('{{a}}', null), '{{a}}');
+  assert.equal(resolveVars(undefined, env({})), '');
+  const disabled = { vars: [{ k: 'd', v: 'on', enabled: false }, { k: 'd', v: 'second' }] };
+  assert.equal(resolveVars('{{d}}', disabled), 'on', 'a disabled row takes part; the first row wins');
+  const tracker = createVarTracker(env({ a: '1' }));
+  tracker.resolve('{{a}}{{b}}{{a}}');
+  tracker.resolve('{{b}}');
+  assert.deepEqual(tracker.resolutions, [{ key: 'a', raw: '{{a}}', resolved: '1' }, { key: 'b', raw: '{{b}}', resolved: '{{b}}' }]);
+});

@@ -1,0 +1,55 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { statusClass, bodyHtml, bodyForExport, responseRecord } from '../../ui/js/core/response.js';
+import { sizeLabel } from '../../ui/js/core/text-size.js';
+
+test('size labels: bytes below 1024, then KB with one decimal, halves up, by UTF-8 length', () => {
+  const cases = [
+    ['', '0 B'], ['x'.repeat(1023), '1023 B'], ['x'.repeat(1024), '1.0 KB'], ['x'.repeat(1280), '1.3 KB'],
+    ['é'.repeat(600), '1.2 KB'], ['😀'.repeat(256), '1.0 KB'], ['x'.repeat(1048576), '1024.0 KB'],
+  ];
+  for (const [text, label] of cases) assert.equal(sizeLabel(text), label, `${text.length} characters`);
+});
+
+test('status classes: below 300, below 500, the rest', () => {
+  const cases = [[101, 'res-2xx'], [204, 'res-2xx'], [299, 'res-2xx'], [301, 'res-4xx'], [404, 'res-4xx'], [499, 'res-4xx'], [500, 'res-5xx'], [503, 'res-5xx']];
+  for (const [status, expected] of cases) assert.equal(statusClass(status), expected, String(status));
+});
+
+test('body display: JSON coloured token by token, keys holding their colon, text escaped', () => {
+  assert.equal(bodyHtml('{"a:b": "x: <y>", "n": -1.50e3, "t": true, "z": null, "l": [1,"\\u0041"]}'), [
+    '{',
+    '  <span class="json-key">&q;a:b&q;:</span> <span class="json-str">&q;x: &lt;y&gt;&q;</span>,',
+    '  <span class="json-key">&q;n&q;:</span> <span class="json-num">-1500</span>,',
+    '  <span class="json-key">&q;t&q;:</span> <span class="json-bool">true</span>,',
+    '  <span class="json-key">&q;z&q;:</span> <span class="json-null">null</span>,',
+    '  <span class="json-key">&q;l&q;:</span> [',
+    '    <span class="json-num">1</span>,',
+    '    <span class="json-str">&q;A&q;</span>',
+    '  ]',
+    '}',
+  ].join('\n').replaceAll('&q;', '&quot;'));
+  assert.equal(bodyHtml('42'), '<span class="json-num">42</span>');
+  assert.equal(bodyHtml('<b>not json</b> & "so"'), '&lt;b&gt;not json&lt;/b&gt; &amp; &quot;so&quot;');
+  assert.equal(bodyHtml(''), '');
+});
+
+test('ids beyond a double keep their digits in the display, the copy and the export; others follow the engine', () => {
+  const body = '{"id": 12345678901234567890, "ids": [9007199254740993, 1.50], "small": 7}';
+  assert.match(bodyHtml(body), /<span class="json-num">12345678901234567890<\/span>.*<span class="json-num">9007199254740993<\/span>.*<span class="json-num">1\.5<\/span>/s);
+  assert.deepEqual(bodyForExport(body), {
+    content: '{\n  "id": 12345678901234567890,\n  "ids": [\n    9007199254740993,\n    1.5\n  ],\n  "small": 7\n}',
+    fileName: 'response.json',
+  });
+  assert.deepEqual(bodyForExport('12345678901234567890'), { content: '12345678901234567890', fileName: 'response.json' });
+  assert.deepEqual(bodyForExport('plain <text>'), { content: 'plain <text>', fileName: 'response.txt' });
+});
+
+test('the record a tab keeps: pill text, class, time, size, headers in the host\'s order', () => {
+  const record = responseRecord({ status: 204, status_text: 'No Content', headers: { 'x-b': '2', 'content-length': '0' }, body: '', elapsed_ms: 12 });
+  assert.deepEqual(record, {
+    visible: true, text: '', bodyHtml: '', statusHtml: '204 No Content', statusClass: 'res-2xx', time: '12ms', size: '0 B',
+    hdrs: [{ key: 'x-b', val: '2' }, { key: 'content-length', val: '0' }],
+  });
+  assert.equal(responseRecord({ status: 299, status_text: '', headers: {}, body: 'x', elapsed_ms: 0 }).statusHtml, '299 ');
+});

@@ -1,0 +1,25 @@
+// A parsed JSON value as coloured markup: written out pretty, then each token wrapped in a span
+// of its kind. Text enters the markup escaped.
+import { prettyJson } from './json-text.js';
+import { escHtml } from './escape.js';
+
+const TOKEN = /("(?:\\u[a-zA-Z0-9]{4}|\\[^u]|[^\\"])*"(?:\s*:)?|\b(?:true|false|null)\b|-?\d+(?:\.\d*)?(?:[eE][+-]?\d+)?)/g;
+
+function tokenClass(token) {
+  if (token.startsWith('"')) return token.endsWith(':') ? 'json-key' : 'json-str';
+  if (token === 'true' || token === 'false') return 'json-bool';
+  if (token === 'null') return 'json-null';
+  return 'json-num';
+}
+
+export function syntaxHighlight(value) {
+  const text = prettyJson(value);
+  let html = '';
+  let last = 0;
+  for (const match of text.matchAll(TOKEN)) {
+    html += escHtml(text.slice(last, match.index));
+    html += `<span class="${tokenClass(match[0])}">${escHtml(match[0])}</span>`;
+    last = match.index + match[0].length;
+  }
+  return html + escHtml(text.slice(last));
+}

@@ -1,0 +1,212 @@
+// Log entries: one record is both a console row and a line of the day's log file. Members
+// keep a fixed order, since the line is written in the order the object holds them.
+import { CREDENTIAL_MASK } from './credentials.js';
+
+export { CREDENTIAL_MASK };
+
+// The console keeps at most this many entries; a newer one drops the oldest.
+export const CONSOLE_MAX = 500;
+
+// Headers every send carries, left out of the logged headers as noise.
+export const UNLOGGED_HEADERS = Object.freeze(['User-Agent', 'Accept', 'Connection']);
+
+// The full entry: the moment first (ISO 8601 UTC with milliseconds), then the members as given.
+export function logEntry(members, now = new Date()) {
+  const entry = { ts: now.toISOString() };
+  for (const [key, value] of Object.entries(members ?? {})) {
+    if (key !== 'ts') entry[key] = value;
+  }
+  return entry;
+}
+
+// The entry as one line of the log file: compact JSON, members in the entry's order.
+export function logLine(entry) {
+  return JSON.stringify(entry);
+}
+
+// The day's log file is chosen by the UTC date of the entry's moment.
+export function logDate(entry) {
+  return entry.ts.slice(0, 10);
+}
+
+// Every kept entry, one line each, with no line feed after the last.
+export function consoleText(entries) {
+  return entries.map(logLine).join('\n');
+}
+
+// A server error is worth a second look; a client error is the caller's business.
+export function requestLevel(status) {
+  return status >= 500 ? 'warn' : 'info';
+}
+
+// A failure as logged: the host rejects with a plain message; an exception of the page's own
+// script brings its stack.
+function failureOf(error) {
+  if (typeof error === 'string') return { message: error, stack: null };
+  return { message: shown(error.message), stack: error.stack ?? null };
+}
+
+// The members of a send's entry in their written order. With `error` (the host's message, or
+// an exception) the send failed; else `response` is { status, statusText, elapsed_ms, size }.
+export function requestLogMembers({ request, vars = [], response, error }) {
+  if (error !== undefined && error !== null) return { level: 'error', request, vars, error: failureOf(error) };
+  return {
+    level: requestLevel(response.status), request, vars,
+    response: {
+      status: response.status,
+      statusText: response.statusText ?? '',
+      elapsed_ms: response.elapsed_ms,
+      size: response.size,
+    },
+  };
+}
+
+// The members of a token fetch's entry. The token itself never reaches the log.
+export function oauthLogMembers({ tokenUrl, expiresIn = null, credMethod, error }) {
+  if (error !== undefined && error !== null) {
+    return { level: 'error', type: 'oauth', tokenUrl, error: { message: failureOf(error).message } };
+  }
+  return { level: 'info', type: 'oauth', tokenUrl, token: CREDENTIAL_MASK, expiresIn, credMethod };
+}
+
+// The badge counts kept entries and turns red while any of them is an error.
+export function consoleCount(entries) {
+  return { count: entries.length, hasError: entries.some((entry) => entry.level === 'error') };
+}
+
+const twoDigits = (value) => String(value).padStart(2, '0');
+
+// The entry's moment on the local clock, HH:MM:SS.
+export function localTime(entry) {
+  const moment = new Date(entry.ts);
+  return [moment.getHours(), moment.getMinutes(), moment.getSeconds()].map(twoDigits).join(':');
+}
+
+export function statusClass(status) {
+  if (status < 300) return 'res-2xx';
+  if (status < 500) return 'res-4xx';
+  return 'res-5xx';
+}
+
+const NO_URL = '—';
+
+// A missing value shows as empty; anything else as its text.
+function shown(value) {
+  return value === undefined || value === null ? '' : String(value);
+}
+
+function line(key, value, tone = '') {
+  return { key, value: shown(value), tone };
+}
+
+function section(title, lines) {
+  return { title, lines };
+}
+
+// The summary after the time and the chevron: parts drawn left to right, each with its role
+// (which says how it is drawn), its text, and a status class or tooltip where it has one.
+function oauthSummary(entry) {
+  const parts = [
+    { role: 'badge', text: 'OAuth', method: 'POST' },
+    { role: 'url', text: entry.tokenUrl || NO_URL, title: entry.tokenUrl || '' },
+  ];
+  if (entry.level === 'error') {
+    parts.push({ role: 'status', text: '✕ failed', statusClass: 'res-err' });
+  } else {
+    parts.push({ role: 'status', text: '✓ token', statusClass: 'res-2xx' });
+    if (isSet(entry.expiresIn)) parts.push({ role: 'meta', text: `${entry.expiresIn}s` });
+  }
+  return parts;
+}
+
+function requestSummary(entry) {
+  const request = entry.request ?? {};
+  const method = String(request.method || 'GET').toUpperCase();
+  const parts = [
+    { role: 'badge', text: method, method },
+    { role: 'url', text: request.url || NO_URL, title: request.url || '' },
+  ];
+  if (entry.response) {
+    const { status, elapsed_ms: elapsed, size } = entry.response;
+    parts.push({ role: 'status', text: shown(status), statusClass: statusClass(status) });
+    parts.push({ role: 'meta', text: `${shown(elapsed)}ms` });
+    parts.push({ role: 'meta', text: shown(size) });
+  } else if (entry.error) {
+    parts.push({ role: 'status', text: '✕ error', statusClass: 'res-err' });
+  }
+  if (request.collection) parts.push({ role: 'collection', text: request.collection, title: request.collection });
+  return parts;
+}
+
+function isSet(value) {
+  return value !== undefined && value !== null && value !== '';
+}
+
+function oauthDetail(entry) {
+  const sections = [section('Token URL', [line('url', entry.tokenUrl)])];
+  if (entry.level !== 'error' && isSet(entry.token)) {
+    const lines = [line('token', entry.token)];
+    if (isSet(entry.expiresIn)) lines.push(line('expires_in', `${entry.expiresIn}s`));
+    sections.push(section('Result', lines));
+  }
+  if (entry.error) sections.push(section('Error', [line(null, entry.error.message, 'error')]));
+  return sections;
+}
+
+function requestLines(request) {
+  const lines = [line('name', request.name), line('method', request.method), line('url', request.url)];
+  if (isSet(request.collection)) lines.push(line('collection', request.collection));
+  if (isSet(request.env)) lines.push(line('environment', request.env));
+  if (isSet(request.authType) && request.authType !== 'none') {
+    lines.push(line('auth', `${request.authType}${request.authSource === 'collection' ? ' (inherited)' : ''}`));
+  }
+  if (isSet(request.bodyType)) {
+    lines.push(line('body', `${request.bodyType}${isSet(request.bodySize) ? ` · ${request.bodySize}` : ''}`));
+  }
+  return lines;
+}
+
+function variableLines(vars) {
+  return vars.map(({ key, raw, resolved }) => {
+    const token = `{{${shown(key)}}}`;
+    // An unknown variable stays as its token; an empty value is a value.
+    if (resolved === (raw ?? token)) return line(token, 'unresolved', 'unresolved');
+    return line(token, resolved);
+  });
+}
+
+function headerLines(headers) {
+  return Object.entries(headers ?? {})
+    .filter(([name]) => !UNLOGGED_HEADERS.includes(name))
+    .map(([name, value]) => line(name, value));
+}
+
+function requestDetail(entry) {
+  const sections = [section('Request', requestLines(entry.request ?? {}))];
+  if (Array.isArray(entry.vars) && entry.vars.length > 0) sections.push(section('Variable resolutions', variableLines(entry.vars)));
+  const headers = headerLines(entry.request?.resolvedHeaders);
+  if (headers.length > 0) sections.push(section('Headers sent', headers));
+  if (entry.response) {
+    const { status, statusText, elapsed_ms: elapsed, size } = entry.response;
+    sections.push(section('Response', [
+      line('status', `${shown(status)} ${shown(statusText)}`),
+      line('time', `${shown(elapsed)}ms`),
+      line('size', size),
+    ]));
+  }
+  if (entry.error) sections.push(section('Error', [line(null, entry.error.message, 'error')]));
+  return sections;
+}
+
+// Everything a console row shows, as data: its level, local time, summary parts and detail
+// sections (each a title and lines of key, value and an optional tone; a line without a key
+// is a message of its own).
+export function consoleRow(entry) {
+  const oauth = entry.type === 'oauth';
+  return {
+    level: entry.level || 'info',
+    time: localTime(entry),
+    summary: oauth ? oauthSummary(entry) : requestSummary(entry),
+    sections: oauth ? oauthDetail(entry) : requestDetail(entry),
+  };
+}

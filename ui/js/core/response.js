@@ -1,0 +1,49 @@
+// How an answer is shown: the status class, the record a tab keeps, and the body as displayed,
+// copied and exported.
+import { parseJson, prettyJson } from './json-text.js';
+import { syntaxHighlight } from './highlight.js';
+import { escHtml } from './escape.js';
+import { sizeLabel } from './text-size.js';
+
+export function statusClass(status) {
+  if (status < 300) return 'res-2xx';
+  if (status < 500) return 'res-4xx';
+  return 'res-5xx';
+}
+
+// The body parsed as JSON, or undefined when it is none (an empty body is none).
+function parsedBody(text) {
+  try {
+    return { value: parseJson(text) };
+  } catch {
+    return undefined;
+  }
+}
+
+// The body display: coloured pretty JSON, or the text itself.
+export function bodyHtml(text) {
+  const parsed = parsedBody(text);
+  return parsed ? syntaxHighlight(parsed.value) : escHtml(text);
+}
+
+// What Copy and Export write: pretty JSON when the body is JSON, else the text unchanged.
+export function bodyForExport(text) {
+  const parsed = parsedBody(text);
+  return parsed
+    ? { content: prettyJson(parsed.value), fileName: 'response.json' }
+    : { content: text, fileName: 'response.txt' };
+}
+
+// The record a tab keeps of an answer (RequestResponse of the host).
+export function responseRecord({ status, status_text: statusText, headers, body, elapsed_ms: elapsed }) {
+  return {
+    visible: true,
+    text: body,
+    bodyHtml: bodyHtml(body),
+    statusHtml: `${status} ${statusText}`,
+    statusClass: statusClass(status),
+    time: `${elapsed}ms`,
+    size: sizeLabel(body),
+    hdrs: Object.entries(headers ?? {}).map(([key, val]) => ({ key, val })),
+  };
+}
