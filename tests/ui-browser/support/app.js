@@ -33,9 +33,10 @@ export async function startHarness() {
 
 // Opens the page with the fake host configured by `host` (see fake-host.js) and waits until
 // start-up has finished (unless `waitReady` is false, for a restore that never answers). With `clock`, timers are paused once the page is ready, and time moves
-// only through page.clock.runFor.
-export async function openApp(harness, host = {}, { clock = false, waitReady = true } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, acceptDownloads: true });
+// only through page.clock.runFor. `contextOptions` adds Playwright context options (permissions,
+// timezoneId, ...) to the defaults.
+export async function openApp(harness, host = {}, { clock = false, waitReady = true, contextOptions = {} } = {}) {
+  const context = await harness.browser.newContext({ viewport: VIEWPORT, acceptDownloads: true, ...contextOptions });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));

@@ -10,6 +10,8 @@
 //   openAnswer / saveAnswer:        what the open and save dialogs resolve with
 //   dialogError:  message           both dialogs reject
 //   storage:      { key: value }    local storage before the page's scripts run
+//   appendLogError: message         append_log rejects with the message
+//   holdAppends:  true              append_log answers only at window.__fake.releaseAppends()
 export function installFakeHost(options) {
   const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
   if (config.storage) {
@@ -17,7 +19,15 @@ export function installFakeHost(options) {
   }
   const files = new Map(Object.entries(config.files));
   const calls = [];
-  const fake = { calls, files, config };
+  const heldAppends = [];
+  const fake = {
+    calls, files, config,
+    // Answers the held appends, oldest first, and stops holding later ones.
+    releaseAppends() {
+      config.holdAppends = false;
+      heldAppends.splice(0).forEach((answer) => answer());
+    },
+  };
 
   const commands = {
     file_exists: ({ path }) => files.has(path) || path in config.readErrors || config.pendingReads.includes(path),
@@ -32,7 +42,11 @@ export function installFakeHost(options) {
       files.set(path, content);
       return null;
     },
-    append_log: () => null,
+    append_log: () => {
+      if (config.holdAppends) return new Promise((done) => heldAppends.push(() => done(null)));
+      if (config.appendLogError) throw config.appendLogError;
+      return null;
+    },
   };
 
   const answer = async (kind, name, args, run) => {

@@ -1,0 +1,208 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  CREDENTIAL_MASK, CONSOLE_MAX, logEntry, logLine, logDate, consoleText, requestLevel, requestLogMembers,
+  oauthLogMembers, consoleCount, consoleRow, statusClass,
+} from '../../ui/js/core/log-entry.js';
+
+const MOMENT = new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 678));
+
+function sentRequest(extra = {}) {
+  return {
+    name: 'Get user', method: 'GET', url: 'https://api.test/users/1', collection: 'Users', env: 'Staging',
+    authType: 'none', authSource: 'request', bodyType: null, bodySize: null, resolvedHeaders: {}, ...extra,
+  };
+}
+
+test('the mask and the cap', () => {
+  assert.equal(CREDENTIAL_MASK, '********');
+  assert.equal(CONSOLE_MAX, 500);
+});
+
+test('an entry starts with its moment in ISO UTC with milliseconds, then the members in the order given', () => {
+  const entry = logEntry({ level: 'info', request: { b: 1, a: 2 }, vars: [], response: { status: 200 } }, MOMENT);
+  assert.equal(entry.ts, '2026-01-02T03:04:05.678Z');
+  assert.equal(entry.ts.length, 24);
+  assert.deepEqual(Object.keys(entry), ['ts', 'level', 'request', 'vars', 'response']);
+  assert.equal(logDate(entry), '2026-01-02');
+  assert.deepEqual(Object.keys(logEntry({ level: 'info', ts: 'given' }, MOMENT)), ['ts', 'level'], 'a given ts is replaced, not moved');
+  assert.equal(logEntry({ ts: 'given' }, MOMENT).ts, '2026-01-02T03:04:05.678Z');
+});
+
+test('a line is compact JSON in member order, strings escaped as the data file escapes them', () => {
+  const entry = logEntry(requestLogMembers({
+    request: sentRequest({ name: 'Quote " back\\slash\nnew line\ttab \u0001 é ✓', resolvedHeaders: { 'X-B': '2', 'X-A': '1' } }),
+    vars: [{ key: 'id', raw: '{{id}}', resolved: '7' }],
+    response: { size: '12 B', elapsed_ms: 31, statusText: 'OK', status: 200 },
+  }), MOMENT);
+  const line = logLine(entry);
+  assert.equal(line, '{"ts":"2026-01-02T03:04:05.678Z","level":"info","request":{"name":"Quote \\" back\\\\slash\\nnew line\\ttab \\u0001 é ✓",'
+    + '"method":"GET","url":"https://api.test/users/1","collection":"Users","env":"Staging","authType":"none",'
+    + '"authSource":"request","bodyType":null,"bodySize":null,"resolvedHeaders":{"X-B":"2","X-A":"1"}},'
+    + '"vars":[{"key":"id","raw":"{{id}}","resolved":"7"}],'
+    + '"response":{"status":200,"statusText":"OK","elapsed_ms":31,"size":"12 B"}}');
+  assert.deepEqual(JSON.parse(line), entry);
+});
+
+test('a failed send logs its message, and a stack only for an exception of the page', () => {
+  const fromHost = requestLogMembers({ request: sentRequest(), vars: [], error: 'Connection refused (os error 111)' });
+  assert.deepEqual(Object.keys(fromHost), ['level', 'request', 'vars', 'error']);
+  assert.deepEqual(fromHost.error, { message: 'Connection refused (os error 111)', stack: null });
+  assert.equal(fromHost.level, 'error');
+  const thrown = new TypeError('x is not a function');
+  const fromScript = requestLogMembers({ request: sentRequest(), error: thrown });
+  assert.deepEqual(fromScript.error, { message: 'x is not a function', stack: thrown.stack });
+  assert.match(fromScript.error.stack, /TypeError/);
+});
+
+test('the level of an answered send follows its status', () => {
+  const cases = [[200, 'info'], [204, 'info'], [301, 'info'], [404, 'info'], [499, 'info'], [500, 'warn'], [503, 'warn'], [599, 'warn']];
+  for (const [status, level] of cases) {
+    assert.equal(requestLevel(status), level, `${status}`);
+    assert.equal(requestLogMembers({ request: sentRequest(), response: { status } }).level, level, `${status} in the entry`);
+  }
+});
+
+test('a token fetch logs the mask in place of the token; a failed one its message alone', () => {
+  const success = oauthLogMembers({ tokenUrl: 'https://auth.test/token', expiresIn: 3600, credMethod: 'body' });
+  assert.equal(logLine(logEntry(success, MOMENT)),
+    '{"ts":"2026-01-02T03:04:05.678Z","level":"info","type":"oauth","tokenUrl":"https://auth.test/token","token":"********","expiresIn":3600,"credMethod":"body"}');
+  assert.equal(oauthLogMembers({ tokenUrl: 'u', credMethod: 'header' }).expiresIn, null);
+  const failure = oauthLogMembers({ tokenUrl: 'https://auth.test/token', error: new Error('HTTP 401') });
+  assert.equal(logLine(logEntry(failure, MOMENT)),
+    '{"ts":"2026-01-02T03:04:05.678Z","level":"error","type":"oauth","tokenUrl":"https://auth.test/token","error":{"message":"HTTP 401"}}');
+});
+
+// Masked entries as the send pipeline hands them over: the mask stays where it was put, in the
+// line and in the row's detail.
+const maskedCases = [
+  ['bearer', { Authorization: CREDENTIAL_MASK }, [{ key: 'token', raw: '{{token}}', resolved: CREDENTIAL_MASK }]],
+  ['basic', { authorization: CREDENTIAL_MASK }, [{ key: 'user', raw: '{{user}}', resolved: CREDENTIAL_MASK }, { key: 'pass', raw: '{{pass}}', resolved: CREDENTIAL_MASK }]],
+  ['apikey', { 'X-Api-Key': CREDENTIAL_MASK, 'X-Other': 'plain' }, [{ key: 'key', raw: '{{key}}', resolved: CREDENTIAL_MASK }]],
+];
+
+for (const [authType, resolvedHeaders, vars] of maskedCases) {
+  test(`a ${authType} entry keeps the mask in its line and its detail`, () => {
+    const entry = logEntry(requestLogMembers({
+      request: sentRequest({ authType, authSource: 'collection', resolvedHeaders }), vars,
+      response: { status: 200, statusText: 'OK', elapsed_ms: 5, size: '2 B' },
+    }), MOMENT);
+    const line = logLine(entry);
+    const masked = Object.keys(resolvedHeaders).filter((name) => name !== 'X-Other');
+    for (const name of masked) assert.ok(line.includes(`"${name}":"${CREDENTIAL_MASK}"`), name);
+    const lines = consoleRow(entry).sections.flatMap((section) => section.lines);
+    for (const name of masked) assert.deepEqual(lines.find((row) => row.key === name)?.value, CREDENTIAL_MASK);
+    assert.ok(lines.filter((row) => row.key.startsWith('{{')).every((row) => row.value === CREDENTIAL_MASK));
+  });
+}
+
+test('copied text: one line per entry, no line feed after the last', () => {
+  const entries = [1, 2, 3].map((status) => logEntry({ level: 'info', n: status }, MOMENT));
+  const text = consoleText(entries);
+  assert.equal(text.split('\n').length, 3);
+  assert.ok(!text.endsWith('\n'));
+  assert.deepEqual(text.split('\n').map((line) => JSON.parse(line).n), [1, 2, 3]);
+  assert.equal(consoleText([]), '');
+});
+
+test('the count badge turns red while any kept entry is an error', () => {
+  const of = (...levels) => consoleCount(levels.map((level) => ({ level })));
+  assert.deepEqual(of(), { count: 0, hasError: false });
+  assert.deepEqual(of('info', 'warn'), { count: 2, hasError: false });
+  assert.deepEqual(of('info', 'error', 'warn'), { count: 3, hasError: true });
+});
+
+test('status classes: below 300, below 500, the rest', () => {
+  const cases = [[100, 'res-2xx'], [200, 'res-2xx'], [299, 'res-2xx'], [300, 'res-4xx'], [404, 'res-4xx'], [499, 'res-4xx'], [500, 'res-5xx'], [503, 'res-5xx']];
+  for (const [status, cls] of cases) assert.equal(statusClass(status), cls, `${status}`);
+});
+
+const parts = (row) => row.summary.map(({ role, text, statusClass: cls, method, title }) => ({ role, text, ...(cls && { cls }), ...(method && { method }), ...(title !== undefined && { title }) }));
+const sections = (row) => Object.fromEntries(row.sections.map(({ title, lines }) => [title, lines.map(({ key, value, tone }) => [key, value, ...(tone ? [tone] : [])])]));
+
+test('a request row: summary parts and detail sections', () => {
+  const entry = logEntry(requestLogMembers({
+    request: sentRequest({
+      method: 'post', authType: 'bearer', authSource: 'collection', bodyType: 'json', bodySize: '57B',
+      resolvedHeaders: { Authorization: CREDENTIAL_MASK, 'Content-Type': 'application/json' },
+    }),
+    vars: [
+      { key: 'host', raw: '{{host}}', resolved: 'api.test' },
+      { key: 'missing', raw: '{{missing}}', resolved: '{{missing}}' },
+      { key: 'empty', raw: '{{empty}}', resolved: '' },
+    ],
+    response: { status: 503, statusText: 'Service Unavailable', elapsed_ms: 120, size: '1.2 KB' },
+  }), MOMENT);
+  const row = consoleRow(entry);
+  assert.equal(row.level, 'warn');
+  assert.deepEqual(parts(row), [
+    { role: 'badge', text: 'POST', method: 'POST' },
+    { role: 'url', text: 'https://api.test/users/1', title: 'https://api.test/users/1' },
+    { role: 'status', text: '503', cls: 'res-5xx' },
+    { role: 'meta', text: '120ms' },
+    { role: 'meta', text: '1.2 KB' },
+    { role: 'collection', text: 'Users', title: 'Users' },
+  ]);
+  assert.deepEqual(sections(row), {
+    Request: [['name', 'Get user'], ['method', 'post'], ['url', 'https://api.test/users/1'], ['collection', 'Users'],
+      ['environment', 'Staging'], ['auth', 'bearer (inherited)'], ['body', 'json · 57B']],
+    'Variable resolutions': [['{{host}}', 'api.test'], ['{{missing}}', 'unresolved', 'unresolved'], ['{{empty}}', '']],
+    'Headers sent': [['Authorization', CREDENTIAL_MASK], ['Content-Type', 'application/json']],
+    Response: [['status', '503 Service Unavailable'], ['time', '120ms'], ['size', '1.2 KB']],
+  });
+});
+
+test('a failed send with little known: no optional lines, an error status and section', () => {
+  const entry = logEntry(requestLogMembers({
+    request: sentRequest({ method: undefined, url: '', collection: null, env: null, authType: 'none', resolvedHeaders: { 'User-Agent': 'x', Accept: '*/*', Connection: 'close' } }),
+    vars: [],
+    error: 'Could not resolve host: nowhere.test',
+  }), MOMENT);
+  const row = consoleRow(entry);
+  assert.equal(row.level, 'error');
+  assert.deepEqual(parts(row), [
+    { role: 'badge', text: 'GET', method: 'GET' },
+    { role: 'url', text: '—', title: '' },
+    { role: 'status', text: '✕ error', cls: 'res-err' },
+  ]);
+  assert.deepEqual(sections(row), {
+    Request: [['name', 'Get user'], ['method', ''], ['url', '']],
+    Error: [[null, 'Could not resolve host: nowhere.test', 'error']],
+  });
+});
+
+test('an authorisation of the request itself and a body without size', () => {
+  const row = consoleRow(logEntry(requestLogMembers({
+    request: sentRequest({ authType: 'basic', authSource: 'request', bodyType: 'form', bodySize: null }),
+    response: { status: 200, statusText: '', elapsed_ms: 0, size: '0 B' },
+  }), MOMENT));
+  const request = sections(row).Request;
+  assert.deepEqual(request.slice(-2), [['auth', 'basic'], ['body', 'form']]);
+  assert.deepEqual(sections(row).Response[0], ['status', '200 ']);
+});
+
+test('token rows: success with and without expiry, failure', () => {
+  const success = consoleRow(logEntry(oauthLogMembers({ tokenUrl: 'https://auth.test/token', expiresIn: 3600, credMethod: 'body' }), MOMENT));
+  assert.equal(success.level, 'info');
+  assert.deepEqual(parts(success), [
+    { role: 'badge', text: 'OAuth', method: 'POST' },
+    { role: 'url', text: 'https://auth.test/token', title: 'https://auth.test/token' },
+    { role: 'status', text: '✓ token', cls: 'res-2xx' },
+    { role: 'meta', text: '3600s' },
+  ]);
+  assert.deepEqual(sections(success), {
+    'Token URL': [['url', 'https://auth.test/token']],
+    Result: [['token', CREDENTIAL_MASK], ['expires_in', '3600s']],
+  });
+  const noExpiry = consoleRow(logEntry(oauthLogMembers({ tokenUrl: '', credMethod: 'header' }), MOMENT));
+  assert.deepEqual(parts(noExpiry).map(({ text }) => text), ['OAuth', '—', '✓ token']);
+  assert.deepEqual(sections(noExpiry).Result, [['token', CREDENTIAL_MASK]]);
+  const failure = consoleRow(logEntry(oauthLogMembers({ tokenUrl: 'https://auth.test/token', error: 'invalid_client' }), MOMENT));
+  assert.equal(failure.level, 'error');
+  assert.deepEqual(parts(failure).map(({ text, cls }) => [text, cls]), [['OAuth', undefined], ['https://auth.test/token', undefined], ['✕ failed', 'res-err']]);
+  assert.deepEqual(sections(failure), { 'Token URL': [['url', 'https://auth.test/token']], Error: [[null, 'invalid_client', 'error']] });
+});
+
+test('an entry without a level is drawn as info', () => {
+  assert.equal(consoleRow(logEntry({ request: sentRequest() }, MOMENT)).level, 'info');
+});
