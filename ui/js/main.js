@@ -12,6 +12,7 @@ import { wireSidebar } from './view/sidebar.js';
 import { wireTabBar } from './view/tab-bar.js';
 import { wireEditor } from './view/editor/editor.js';
 import { wireResponse } from './view/response.js';
+import { wireEnvironments } from './view/environments.js';
 
 const $ = window.jQuery;
 
@@ -29,6 +30,7 @@ function wireControls() {
   wireSidebar();
   wireEditor();
   wireResponse();
+  wireEnvironments();
 }
 
 function showSeedWorkspace() {

@@ -1,6 +1,6 @@
 // The collections tree in the sidebar: folding, the collection menu, and creating and
 // deleting requests and collections.
-import { getEnv, findCollection, getReqById } from '../core/model.js';
+import { findCollection, getReqById } from '../core/model.js';
 import { store, onChange } from '../store.js';
 import { loadRequest } from '../actions/tabs.js';
 import {
@@ -71,7 +71,6 @@ export function renderSidebar() {
     list.append(block);
   }
   document.getElementById('collections-list').replaceChildren(list);
-  $('#active-env-name').text(getEnv(store.state)?.name ?? 'none');
 }
 
 function drawnItemOf(reqId) {
@@ -94,9 +93,11 @@ function showCommittedRequest() {
   item.querySelector('.req-name').textContent = req.name;
 }
 
-function onWorkspaceChange({ commit }) {
+// The environments view draws the environments and the picker's label; a change of theirs
+// alone leaves the tree as it is.
+function onWorkspaceChange({ commit, environmentsOnly }) {
   if (commit) showCommittedRequest();
-  else renderSidebar();
+  else if (!environmentsOnly) renderSidebar();
 }
 
 export function closeAllMenus() {
