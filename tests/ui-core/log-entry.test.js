@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   CREDENTIAL_MASK, CONSOLE_MAX, logEntry, logLine, logDate, consoleText, requestLevel, requestLogMembers,
-  oauthLogMembers, consoleCount, consoleRow, statusClass,
+  oauthLogMembers, consoleCount, consoleRow,
 } from '../../ui/js/core/log-entry.js';
 
 const MOMENT = new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 678));
@@ -110,11 +110,6 @@ test('the count badge turns red while any kept entry is an error', () => {
   assert.deepEqual(of(), { count: 0, hasError: false });
   assert.deepEqual(of('info', 'warn'), { count: 2, hasError: false });
   assert.deepEqual(of('info', 'error', 'warn'), { count: 3, hasError: true });
-});
-
-test('status classes: below 300, below 500, the rest', () => {
-  const cases = [[100, 'res-2xx'], [200, 'res-2xx'], [299, 'res-2xx'], [300, 'res-4xx'], [404, 'res-4xx'], [499, 'res-4xx'], [500, 'res-5xx'], [503, 'res-5xx']];
-  for (const [status, cls] of cases) assert.equal(statusClass(status), cls, `${status}`);
 });
 
 const parts = (row) => row.summary.map(({ role, text, statusClass: cls, method, title }) => ({ role, text, ...(cls && { cls }), ...(method && { method }), ...(title !== undefined && { title }) }));

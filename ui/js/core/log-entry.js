@@ -1,6 +1,7 @@
 // Log entries: one record is both a console row and a line of the day's log file. Members
 // keep a fixed order, since the line is written in the order the object holds them.
 import { CREDENTIAL_MASK } from './credentials.js';
+import { statusClass } from './response.js';
 
 export { CREDENTIAL_MASK };
 
@@ -80,12 +81,6 @@ const twoDigits = (value) => String(value).padStart(2, '0');
 export function localTime(entry) {
   const moment = new Date(entry.ts);
   return [moment.getHours(), moment.getMinutes(), moment.getSeconds()].map(twoDigits).join(':');
-}
-
-export function statusClass(status) {
-  if (status < 300) return 'res-2xx';
-  if (status < 500) return 'res-4xx';
-  return 'res-5xx';
 }
 
 const NO_URL = '—';
