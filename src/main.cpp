@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[index], "--automation") == 0) options.automation = true;
   }
 
+  // Outlives the table; its thread stops after the window's loop has returned.
+  korvane::WorkQueue fileWork;
   korvane::CommandTable commands;
-  korvane::registerDataFileCommands(commands);
-  korvane::registerLogCommand(commands, korvane::currentExecutablePath);
+  korvane::registerDataFileCommands(commands, fileWork);
+  korvane::registerLogCommand(commands, korvane::currentExecutablePath, fileWork);
   korvane::registerSendRequestCommand(commands, httpEngine);
   return korvane::runApplication(options, commands);
 }

@@ -24,6 +24,7 @@ class CommandArguments {
   // "invalid args `key` for command `name`: " + detail
   Failure invalid(std::string_view key, std::string_view detail) const;
   const std::string& command() const { return command_; }
+  const Json& object() const { return object_; }
 
  private:
   std::string command_;

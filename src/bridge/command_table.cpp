@@ -35,6 +35,15 @@ std::string messageOf(std::exception_ptr thrown, std::string_view command) {
   }
 }
 
+// The handler's answer, or its exception as a failure.
+Outcome runCatching(const CommandTable::SyncHandler& handler, const CommandArguments& args) {
+  try {
+    return handler(args);
+  } catch (...) {
+    return Failure{messageOf(std::current_exception(), args.command())};
+  }
+}
+
 }  // namespace
 
 void CommandTable::add(std::string name, SyncHandler handler) {
@@ -44,6 +53,17 @@ void CommandTable::add(std::string name, SyncHandler handler) {
 
 void CommandTable::addAsync(std::string name, Handler handler) {
   handlers_.insert_or_assign(std::move(name), std::move(handler));
+}
+
+void CommandTable::addQueued(std::string name, SyncHandler handler, WorkQueue& queue) {
+  addAsync(std::move(name), [handler = std::move(handler), &queue](const CommandArguments& args,
+                                                                   Reply reply) {
+    // The job owns a copy of the arguments: the caller's message is gone by the time it runs.
+    queue.post([handler, command = args.command(), arguments = args.object(),
+                reply = std::move(reply)] {
+      reply(runCatching(handler, CommandArguments(command, arguments)));
+    });
+  });
 }
 
 bool CommandTable::contains(std::string_view name) const {

@@ -8,6 +8,7 @@
 #include "bridge/command_arguments.h"
 #include "bridge/expected.h"
 #include "bridge/json.h"
+#include "bridge/work_queue.h"
 
 namespace korvane {
 
@@ -28,6 +29,9 @@ class CommandTable {
   void add(std::string name, SyncHandler handler);
   // A command that answers whenever its work is done.
   void addAsync(std::string name, Handler handler);
+  // A command that answers when it returns, run on the queue's thread: for work that may
+  // take long, such as reading or writing files. It answers on that thread.
+  void addQueued(std::string name, SyncHandler handler, WorkQueue& queue);
 
   void dispatch(std::string_view name, const Json& arguments, Reply reply) const;
   bool contains(std::string_view name) const;

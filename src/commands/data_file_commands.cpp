@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "files/file_io.h"
+#include "files/replace_file.h"
 #include "text/utf8.h"
 
 namespace korvane {
@@ -36,10 +37,10 @@ Outcome writeDataCommand(const CommandArguments& args) {
   return Json(nullptr);
 }
 
-void registerDataFileCommands(CommandTable& table) {
-  table.add("file_exists", fileExistsCommand);
-  table.add("read_data", readDataCommand);
-  table.add("write_data", writeDataCommand);
+void registerDataFileCommands(CommandTable& table, WorkQueue& fileWork) {
+  table.addQueued("file_exists", fileExistsCommand, fileWork);
+  table.addQueued("read_data", readDataCommand, fileWork);
+  table.addQueued("write_data", writeDataCommand, fileWork);
 }
 
 }  // namespace korvane

@@ -21,6 +21,8 @@ bool isLogDateShape(std::string_view date);
 Outcome appendLog(const std::string& date, const std::string& line,
                   const ExecutablePathLookup& executablePath);
 
-void registerLogCommand(CommandTable& table, ExecutablePathLookup executablePath);
+// Runs on fileWork's thread, after the file commands called before it.
+void registerLogCommand(CommandTable& table, ExecutablePathLookup executablePath,
+                        WorkQueue& fileWork);
 
 }  // namespace korvane

@@ -18,14 +18,9 @@ Expected<std::string> readWholeFile(const std::string& path);
 // Creates the directory and every missing one above it.
 Status createDirectories(const std::string& path);
 
-// Replaces the file's content so that readers see the old or the new bytes, never a part:
-// the bytes go to a temporary file beside the target, reach the disk, then take its place.
-// The target keeps its permissions; a symbolic link keeps pointing where it did, and the
-// file it points to is the one replaced.
-Status replaceFileContent(const std::string& path, const std::string& content);
-
-// A file opened for appending: created when missing, never truncated, every write landing
-// at the end of the file even when other processes append to it too.
+// A file opened for appending: created when missing, every write landing at the end of the
+// file even when other processes append to it too; only a write of its own that failed
+// part-way is cut off again.
 class AppendOnlyFile {
  public:
   static Expected<AppendOnlyFile> open(const std::string& path);
@@ -35,6 +30,7 @@ class AppendOnlyFile {
   AppendOnlyFile& operator=(AppendOnlyFile&&) = delete;
   ~AppendOnlyFile();
 
+  // All of the bytes or, when the write fails part-way, none of them.
   Status append(const std::string& bytes);
 
  private:

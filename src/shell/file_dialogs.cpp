@@ -7,6 +7,7 @@
 
 #include "desktop/dialog_answers.h"
 #include "files/file_io.h"
+#include "files/replace_file.h"
 #include "shell/gobject_ptr.h"
 
 namespace korvane {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -12,19 +15,28 @@
 namespace korvane {
 namespace {
 
-// Runs one call through a table holding the real file and log commands.
+// Runs one call through a table holding the real file and log commands, waiting for the
+// answer on the file commands' own thread.
 Outcome call(const std::string& command, const Json& arguments) {
-  CommandTable table;
-  registerDataFileCommands(table);
-  registerLogCommand(table, [] { return Expected<std::string>(std::string("/nonexistent/korvane")); });
-  std::optional<Outcome> answer;
-  int answers = 0;
-  table.dispatch(command, arguments, [&](Outcome outcome) {
-    answer = std::move(outcome);
-    ++answers;
-  });
+  std::promise<Outcome> first;
+  auto answer = first.get_future();
+  std::atomic<int> answers = 0;
+  {
+    WorkQueue fileWork;
+    CommandTable table;
+    registerDataFileCommands(table, fileWork);
+    registerLogCommand(
+        table, [] { return Expected<std::string>(std::string("/nonexistent/korvane")); },
+        fileWork);
+    table.dispatch(command, arguments, [&](Outcome outcome) {
+      if (answers++ == 0) first.set_value(std::move(outcome));
+    });
+    if (answer.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      return Failure{"no answer"};
+    }
+  }
   EXPECT_EQ(answers, 1) << "every call gets exactly one answer";
-  return answer.value_or(Failure{"no answer"});
+  return answer.get();
 }
 
 struct FailureCase {

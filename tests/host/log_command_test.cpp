@@ -3,12 +3,14 @@
 #include <filesystem>
 
 #include "commands/log_command.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -108,6 +110,23 @@ TEST(AppendLog, WriteFailuresKeepTheirOwnPrefix) {
   Outcome outcome = appendLog("2025-01-01", "{}", executableIn(dir.path()));
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(), "Write failed: No space left on device (os error 28)");
+}
+
+TEST(AppendLog, AWriteCutShortLeavesOnlyWholeLines) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "logs");
+  const fs::path log = dir.path() / "logs/2025-01-01.log";
+  writeBytes(log, "{\"earlier\":1}\n");
+  Outcome outcome = [&] {
+    // Room for a few bytes of the line, not for all of it.
+    FileSizeLimit limit(fs::file_size(log) + 5);
+    return appendLog("2025-01-01", "{\"later\":\"a long line\"}", executableIn(dir.path()));
+  }();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(), "Write failed: File too large (os error 27)");
+  EXPECT_EQ(readBytes(log), "{\"earlier\":1}\n");
+  ASSERT_TRUE(appendLog("2025-01-01", "{}", executableIn(dir.path())));
+  EXPECT_EQ(readBytes(log), "{\"earlier\":1}\n{}\n");
 }
 
 TEST(CurrentExecutablePath, NamesThisProcess) {
