@@ -12,6 +12,9 @@
 //   storage:      { key: value }    local storage before the page's scripts run
 //   appendLogError: message         append_log rejects with the message
 //   holdAppends:  true              append_log answers only at window.__fake.releaseAppends()
+//   sendAnswer:   RequestResponse   what send_request resolves with (a 200 with "{}" if unset)
+//   sendError:    message           send_request rejects with the message
+//   holdSends:    true              send_request answers only at window.__fake.answerSend(answer)
 export function installFakeHost(options) {
   const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
   if (config.storage) {
@@ -20,8 +23,15 @@ export function installFakeHost(options) {
   const files = new Map(Object.entries(config.files));
   const calls = [];
   const heldAppends = [];
+  const heldSends = [];
   const fake = {
     calls, files, config,
+    // Settles the oldest held send with an answer, or rejects it with { error }.
+    answerSend(answer) {
+      const held = heldSends.shift();
+      if (answer?.error !== undefined) held.reject(answer.error);
+      else held.resolve(answer);
+    },
     // Answers the held appends, oldest first, and stops holding later ones.
     releaseAppends() {
       config.holdAppends = false;
@@ -41,6 +51,11 @@ export function installFakeHost(options) {
       if (path in config.writeErrors) throw config.writeErrors[path];
       files.set(path, content);
       return null;
+    },
+    send_request: () => {
+      if (config.holdSends) return new Promise((resolve, reject) => heldSends.push({ resolve, reject }));
+      if (config.sendError !== undefined) throw config.sendError;
+      return config.sendAnswer ?? { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: '{}', elapsed_ms: 1 };
     },
     append_log: () => {
       if (config.holdAppends) return new Promise((done) => heldAppends.push(() => done(null)));

@@ -1,8 +1,20 @@
-// The response panel as a request tab leaves it: shown again from the tab's response record
-// when the tab becomes active, hidden for a tab without one.
+// The response panel: the active tab's last answer (pill, time, size, body, headers), the
+// waiting and failure states of a send, copy, export, close and resize; and the Send button,
+// which shows whether the active tab is sending.
+import { fileNameOf } from '../core/datafile.js';
+import { bodyForExport } from '../core/response.js';
 import { store, onChange } from '../store.js';
+import { sendRequest, isSending } from '../actions/send.js';
+import { exportResponseBody } from '../actions/response-export.js';
+import { showToast } from './widgets/toasts.js';
 
 const $ = window.jQuery;
+
+const COPY_LABEL = '⎘ Copy';
+const COPIED_LABEL = '✓ Copied';
+const COPIED_MS = 1800;
+const HEADER_COPIED_MS = 1200;
+const MIN_HEIGHT = 80;
 
 export function hideResponse() {
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
@@ -18,24 +30,144 @@ export function renderResHeaders(hdrs) {
   $('#res-hdr-count').text(count > 0 ? String(count) : '').toggle(count > 0);
 }
 
-export function showTabResponse(record) {
+function showResponseTab(id) {
+  $('#res-tabs .res-tab').removeClass('active').filter(`[data-restab="${id}"]`).addClass('active');
+  $('#res-body').toggle(id === 'body');
+  $('#res-headers-panel').toggle(id === 'headers');
+}
+
+function showPanel() {
+  $('#response-panel').css('display', 'flex');
+  showResponseTab('body');
+}
+
+// A tab's record drawn into the panel. `fresh`: the answer has just arrived, and Copy and
+// Export show even for an empty body.
+export function showTabResponse(record, { fresh = false } = {}) {
   if (!record?.visible) {
     hideResponse();
     return;
   }
-  $('#response-panel').css('display', 'flex');
+  showPanel();
   // Status line and reason phrase come from the server: text, whatever the record calls them.
   $('#res-status-pill').attr('class', `res-pill ${record.statusClass}`).text(record.statusHtml);
   $('#res-time').text(record.time);
   $('#res-size').text(record.size);
-  // The body markup was built by the response viewer from escaped text.
-  $('#res-body').html(record.bodyHtml).show();
-  $('#res-headers-panel').hide();
-  $('#res-tabs .res-tab').removeClass('active').filter('[data-restab="body"]').addClass('active');
-  $('#res-copy-btn, #res-export-btn').toggle(Boolean(record.text));
+  // The body markup was built from escaped text.
+  $('#res-body').html(record.bodyHtml);
+  $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
   renderResHeaders(record.hdrs);
 }
 
+function showWaiting() {
+  showPanel();
+  $('#res-status-pill').attr('class', 'res-pill').text('');
+  $('#res-time, #res-size').text('');
+  $('#res-body').text('Sending...');
+  $('#res-copy-btn, #res-export-btn').hide();
+}
+
+function showFailure(message) {
+  showPanel();
+  $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
+  $('#res-body').text(`Request failed: ${message}`);
+  $('#res-copy-btn, #res-export-btn').hide();
+  renderResHeaders([]);
+}
+
+function activeTab() {
+  return store.tabs[store.activeTabIdx] ?? null;
+}
+
+function showSendButton() {
+  const busy = isSending(activeTab());
+  $('#send-btn').prop('disabled', busy).text(busy ? '...' : 'Send');
+}
+
+function onSend({ tab, state }) {
+  if (tab === activeTab() && state === 'sending') showWaiting();
+  showSendButton();
+}
+
+function onResponse({ tab, failure }) {
+  if (tab !== activeTab()) return;
+  if (failure !== undefined) showFailure(failure);
+  else showTabResponse(tab.response, { fresh: true });
+}
+
+async function copyBody() {
+  const text = store.lastResponseText;
+  if (!text) return;
+  try {
+    await navigator.clipboard.writeText(bodyForExport(text).content);
+  } catch {
+    return;
+  }
+  const $button = $('#res-copy-btn').text(COPIED_LABEL);
+  showToast('Response copied to clipboard', 'success', 2000);
+  setTimeout(() => $button.text(COPY_LABEL), COPIED_MS);
+}
+
+async function copyHeaderValue(button) {
+  try {
+    await navigator.clipboard.writeText($(button).closest('tr').find('.res-hdr-val').text());
+  } catch {
+    return;
+  }
+  showToast('Copied to clipboard', 'info', 1600);
+  $(button).text('✓');
+  setTimeout(() => $(button).text('⎘'), HEADER_COPIED_MS);
+}
+
+async function exportBody() {
+  const outcome = await exportResponseBody();
+  if (outcome?.path) showToast(`Exported to ${fileNameOf(outcome.path)}`, 'success', 2500);
+  else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
+}
+
+// The panel's height follows the handle, between 80 px and three quarters of the window; it
+// is kept for the rest of the run, for every tab.
+function wireResize() {
+  const $panel = $('#response-panel');
+  const $handle = $('#res-resize-handle');
+  let drag = null;
+  $handle.on('mousedown', (event) => {
+    event.preventDefault();
+    drag = { startY: event.clientY, startHeight: $panel.outerHeight() };
+    $handle.addClass('dragging');
+    $(document.body).addClass('row-resizing');
+  });
+  $(document).on('mousemove.response-resize', (event) => {
+    if (!drag) return;
+    const height = drag.startHeight + drag.startY - event.clientY;
+    $panel.css('height', `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`);
+  });
+  $(document).on('mouseup.response-resize', () => {
+    if (!drag) return;
+    drag = null;
+    $handle.removeClass('dragging');
+    $(document.body).removeClass('row-resizing');
+  });
+}
+
 export function wireResponse() {
-  onChange('tabs', () => showTabResponse(store.tabs[store.activeTabIdx]?.response));
+  onChange('tabs', () => {
+    showTabResponse(activeTab()?.response);
+    showSendButton();
+  });
+  onChange('send', onSend);
+  onChange('response', onResponse);
+  $('#send-btn').on('click', sendRequest);
+  $('#url-input').on('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      sendRequest();
+    }
+  });
+  $('#res-tabs').on('click', '.res-tab', (event) => showResponseTab(event.currentTarget.dataset.restab));
+  $('#res-copy-btn').on('click', copyBody);
+  $('#res-export-btn').on('click', exportBody);
+  $('#res-close').on('click', () => $('#response-panel').hide());
+  $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
+  wireResize();
 }

@@ -1,0 +1,26 @@
+// Saving the active tab's response body to a file the user chooses.
+import { bodyForExport } from '../core/response.js';
+import { store } from '../store.js';
+import { host } from '../host.js';
+
+const EXPORT_FILTERS = [
+  { name: 'JSON', extensions: ['json'] },
+  { name: 'Text', extensions: ['txt'] },
+  { name: 'All files', extensions: ['*'] },
+];
+
+// { path } once written, { error } when the dialog or the write failed, null when there was
+// nothing to write or the user cancelled.
+export async function exportResponseBody() {
+  const text = store.lastResponseText;
+  if (!text) return null;
+  const { content, fileName } = bodyForExport(text);
+  try {
+    const path = await host.saveDialog({ defaultPath: fileName, filters: EXPORT_FILTERS });
+    if (!path) return null;
+    await host.invoke('write_data', { path, content });
+    return { path };
+  } catch (error) {
+    return { error: typeof error === 'string' ? error : String(error?.message ?? error) };
+  }
+}

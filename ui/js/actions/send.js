@@ -1,0 +1,67 @@
+// Sending the active tab's request: commit, compose, ask the host, keep the answer with the tab
+// that sent it, and log the exchange. The button and the panel follow the announcements.
+import { getColForReq, getEnv } from '../core/model.js';
+import { resolveEffectiveAuth } from '../core/auth.js';
+import { composeSend } from '../core/compose.js';
+import { responseRecord } from '../core/response.js';
+import { requestLogMembers } from '../core/log-entry.js';
+import { store, notify } from '../store.js';
+import { host } from '../host.js';
+import { saveCurrentToState } from './tabs.js';
+import { writeLog } from './console.js';
+
+// Tabs with a send in flight; a second send of the same tab waits for the first to end.
+const sending = new Set();
+
+export function isSending(tab) {
+  return sending.has(tab);
+}
+
+function errorText(error) {
+  return typeof error === 'string' ? error : String(error?.message ?? error);
+}
+
+// The answer, as the tab keeps it; dropped when the tab was closed meanwhile.
+function keepResponse(tab, record) {
+  if (store.tabs.includes(tab)) tab.response = record;
+}
+
+export async function sendRequest() {
+  const tab = store.tabs[store.activeTabIdx];
+  if (!tab || sending.has(tab)) return;
+  saveCurrentToState();
+  const collection = getColForReq(store.state, tab.reqId);
+  const composed = composeSend({
+    request: tab.current,
+    urlText: tab.current.url,
+    collection,
+    auth: resolveEffectiveAuth(tab.current.auth, collection),
+    env: getEnv(store.state),
+  });
+  if (!composed) return;
+
+  sending.add(tab);
+  notify('send', { tab, state: 'sending' });
+  const { request, vars } = composed;
+  let members;
+  try {
+    const answer = await host.invoke('send_request', { opts: composed.opts });
+    const record = responseRecord(answer);
+    keepResponse(tab, record);
+    notify('response', { tab });
+    members = requestLogMembers({
+      request, vars,
+      response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size },
+    });
+  } catch (error) {
+    keepResponse(tab, null);
+    notify('response', { tab, failure: errorText(error) });
+    members = requestLogMembers({ request, vars, error });
+  }
+  try {
+    await writeLog(members);
+  } finally {
+    sending.delete(tab);
+    notify('send', { tab, state: 'idle' });
+  }
+}
