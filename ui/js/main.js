@@ -12,6 +12,7 @@ import { wireSidebar } from './view/sidebar.js';
 import { wireTabBar } from './view/tab-bar.js';
 import { wireEditor } from './view/editor/editor.js';
 import { wireResponse } from './view/response.js';
+import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
 
 const $ = window.jQuery;
@@ -31,6 +32,7 @@ function wireControls() {
   wireEditor();
   wireResponse();
   wireEnvironments();
+  wireConsole();
 }
 
 function showSeedWorkspace() {

@@ -1,0 +1,183 @@
+// The console panel at the bottom of the workspace: one row per kept entry, a count badge,
+// copy, clear, and a panel that folds to its bar and can be resized. Rows are added one at a
+// time as entries arrive, never redrawn all at once, so a full console stays cheap.
+import { store, onChange } from '../store.js';
+import { clearConsole } from '../actions/console.js';
+import { consoleRow, consoleCount, consoleText } from '../core/log-entry.js';
+import { element } from './widgets/dom.js';
+import { showToast } from './widgets/toasts.js';
+import { copyText } from './widgets/clipboard.js';
+
+const $ = window.jQuery;
+
+export const CONSOLE_DEFAULT_HEIGHT = 220;
+export const CONSOLE_MIN_HEIGHT = 80;
+// The panel may take at most this share of the window's height.
+const CONSOLE_MAX_SHARE = 0.6;
+// A reader this close to the end follows new rows; one further up keeps their place.
+const FOLLOW_DISTANCE = 60;
+const TOAST_MS = 1800;
+
+// The height the panel opens at, kept for the run after a resize or a close.
+let rememberedHeight = null;
+
+const consoleBody = () => document.getElementById('console-body');
+
+function summaryPart({ role, text, title, method, statusClass }) {
+  switch (role) {
+    case 'badge':
+      return element('span', `clog-badge badge-${method}`, text);
+    case 'status':
+      return element('span', `clog-status ${statusClass}`, text);
+    case 'url':
+    case 'collection': {
+      const node = element('span', `clog-${role}`, text);
+      if (title) node.title = title;
+      return node;
+    }
+    default:
+      return element('span', 'clog-meta', text);
+  }
+}
+
+function detailLine({ key, value, tone }) {
+  const valueNode = element('span', tone ? `clog-val tone-${tone}` : 'clog-val', value);
+  if (key === null) {
+    valueNode.classList.add('clog-message');
+    return valueNode;
+  }
+  const node = element('div', 'clog-line');
+  node.append(element('span', 'clog-key', key), element('span', 'clog-arrow', '→'), valueNode);
+  return node;
+}
+
+export function buildConsoleRow(entry) {
+  const { level, time, summary, sections } = consoleRow(entry);
+  const row = element('div', `clog-row level-${level}`);
+  const head = element('div', 'clog-summary');
+  head.append(element('span', 'clog-time', time), element('span', 'clog-chevron', '►'), ...summary.map(summaryPart));
+  const detail = element('div', 'clog-detail');
+  for (const { title, lines } of sections) {
+    detail.append(element('div', 'clog-section', title), ...lines.map(detailLine));
+  }
+  row.append(head, detail);
+  return row;
+}
+
+function followsEnd(body) {
+  return body.scrollHeight - body.scrollTop - body.clientHeight < FOLLOW_DISTANCE;
+}
+
+export function appendConsoleRow(entry) {
+  const body = consoleBody();
+  body.append(buildConsoleRow(entry));
+  if (followsEnd(body)) body.scrollTop = body.scrollHeight;
+}
+
+export function updateConsoleCount() {
+  const { count, hasError } = consoleCount(store.consoleLogs);
+  $('#console-count').text(String(count)).toggleClass('show', count > 0).toggleClass('has-error', hasError);
+}
+
+// Every kept entry drawn afresh: after a clear, or whatever else changed the list wholesale.
+export function renderConsole() {
+  const fragment = document.createDocumentFragment();
+  fragment.append(...store.consoleLogs.map(buildConsoleRow));
+  consoleBody().replaceChildren(fragment);
+  updateConsoleCount();
+}
+
+function showEntries({ added, dropped = 0 }) {
+  if (!added) {
+    renderConsole();
+    return;
+  }
+  // The rows of entries the cap dropped leave with them, oldest first.
+  const body = consoleBody();
+  for (let n = 0; n < dropped; n += 1) body.firstElementChild?.remove();
+  appendConsoleRow(added);
+  updateConsoleCount();
+}
+
+// At most one row is open: a click closes any open row and opens the clicked one unless it
+// was the open one.
+function toggleRow(row) {
+  const wasExpanded = row.classList.contains('expanded');
+  for (const open of consoleBody().querySelectorAll('.clog-row.expanded')) open.classList.remove('expanded');
+  if (!wasExpanded) row.classList.add('expanded');
+}
+
+const isCollapsed = () => $('#console-panel').hasClass('collapsed');
+
+function expandPanel() {
+  $('#console-panel').removeClass('collapsed').css('height', `${rememberedHeight ?? CONSOLE_DEFAULT_HEIGHT}px`);
+  // Rows that came in while the list was folded away: show the latest.
+  const body = consoleBody();
+  body.scrollTop = body.scrollHeight;
+}
+
+function collapsePanel() {
+  $('#console-panel').addClass('collapsed').css('height', '');
+}
+
+function panelHeight() {
+  return Math.round($('#console-panel').outerHeight());
+}
+
+function closePanel() {
+  if (isCollapsed()) return;
+  rememberedHeight = panelHeight();
+  collapsePanel();
+}
+
+async function copyLogs() {
+  if (store.consoleLogs.length === 0) {
+    showToast('Console is empty', 'warn', TOAST_MS);
+    return;
+  }
+  await copyText(consoleText(store.consoleLogs));
+  showToast('Logs copied to clipboard', 'success', TOAST_MS);
+}
+
+export function clampConsoleHeight(height, windowHeight = window.innerHeight) {
+  return Math.min(Math.max(height, CONSOLE_MIN_HEIGHT), Math.floor(windowHeight * CONSOLE_MAX_SHARE));
+}
+
+function wireResize() {
+  const $handle = $('#console-resize-handle');
+  let drag = null;
+  $handle.on('mousedown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    drag = { startY: event.clientY, startHeight: panelHeight() };
+    $handle.addClass('dragging');
+    $(document.body).addClass('row-resizing');
+  });
+  $(document).on('mousemove.console-resize', (event) => {
+    if (!drag) return;
+    // Dragging up makes the panel taller.
+    $('#console-panel').css('height', `${clampConsoleHeight(drag.startHeight + drag.startY - event.clientY)}px`);
+  });
+  $(document).on('mouseup.console-resize', () => {
+    if (!drag) return;
+    drag = null;
+    rememberedHeight = panelHeight();
+    $handle.removeClass('dragging');
+    $(document.body).removeClass('row-resizing');
+  });
+}
+
+export function wireConsole() {
+  $('#console-bar').on('click', (event) => {
+    if ($(event.target).closest('button').length > 0) return;
+    if (isCollapsed()) expandPanel();
+    else collapsePanel();
+  });
+  $('#console-close-btn').on('click', closePanel);
+  $('#console-clear-btn').on('click', clearConsole);
+  $('#console-copy-btn').on('click', copyLogs);
+  $('#console-body').on('click', '.clog-summary', (event) => toggleRow(event.currentTarget.parentElement));
+  wireResize();
+  onChange('console', showEntries);
+  renderConsole();
+}
