@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Screenshots of the page in Chromium, for looking at, not for comparing: every region with a
 // populated workspace, the theme picker, dialogs, toasts, the editor tabs and the suggestion
-// lists, in several themes. Written to build/screenshots/. Run: node scripts/ui-screenshots.mjs
+// lists, the console, in several themes. Written to build/screenshots/. Run: node scripts/ui-screenshots.mjs
 import { startHarness, openApp, saveScreenshot, callInPage, SCREENSHOT_DIR } from '../tests/ui-browser/support/app.js';
 import { resetWorkspace, request } from '../tests/ui-browser/support/workspace.js';
 
@@ -126,9 +126,75 @@ async function editorViews() {
   await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
 }
 
+// A JSON answer in the response panel, and its headers, in a dark and a light theme.
+async function responseViews() {
+  const answer = {
+    status: 200, status_text: 'OK', elapsed_ms: 137,
+    headers: { 'content-type': 'application/json; charset=utf-8', 'x-request-id': 'req_8f2a', 'cache-control': 'no-store' },
+    body: JSON.stringify({ id: 'ch_3Nx', amount: 1999, currency: 'eur', captured: true, refunded: null, metadata: { order: 'A-1042', tags: ['gift', 'priority'] } }),
+  };
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await page.click('.req-item[data-req="r3"]');
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('#send-btn');
+      await page.waitForSelector('#res-status-pill.res-2xx');
+      await page.click('.res-tab[data-restab="body"]');
+      await saveScreenshot(page, `${theme}-response`);
+      await page.click('.res-tab[data-restab="headers"]');
+      await saveScreenshot(page, `${theme}-response-headers`);
+    }
+  });
+}
+
+// The console expanded with rows of every kind and one detail open.
+async function consoleViews() {
+  const page = (await openApp(harness)).page;
+  await page.evaluate(() => document.fonts.ready);
+  await page.evaluate(async () => {
+    const { writeLog } = await import('/js/actions/console.js');
+    const { requestLogMembers, oauthLogMembers, CREDENTIAL_MASK } = await import('/js/core/log-entry.js');
+    const request = (extra) => ({
+      name: 'List charges', method: 'GET', url: 'https://api.payments.example.com/v2/charges?limit=20', collection: 'Payments API',
+      env: 'Staging', authType: 'none', authSource: 'request', bodyType: null, bodySize: null, resolvedHeaders: {}, ...extra,
+    });
+    const ok = { status: 200, statusText: 'OK', elapsed_ms: 84, size: '1.2 KB' };
+    await writeLog(requestLogMembers({ request: request(), response: ok }));
+    await writeLog(requestLogMembers({
+      request: request({
+        name: 'Create charge', method: 'POST', url: 'https://api.payments.example.com/v2/charges', authType: 'bearer', authSource: 'collection',
+        bodyType: 'json', bodySize: '57B', resolvedHeaders: { 'Content-Type': 'application/json', 'Idempotency-Key': '5b0e6c1e-7f1a', Authorization: CREDENTIAL_MASK },
+      }),
+      vars: [
+        { key: 'baseUrl', raw: '{{baseUrl}}', resolved: 'https://api.payments.example.com' },
+        { key: 'token', raw: '{{token}}', resolved: CREDENTIAL_MASK },
+        { key: 'uuid', raw: '{{uuid}}', resolved: '{{uuid}}' },
+      ],
+      response: { status: 503, statusText: 'Service Unavailable', elapsed_ms: 1204, size: '312 B' },
+    }));
+    await writeLog(requestLogMembers({ request: request({ name: 'Delete customer', method: 'DELETE', url: 'https://api.payments.example.com/v2/customers/cus_9' }), response: { status: 404, statusText: 'Not Found', elapsed_ms: 37, size: '88 B' } }));
+    await writeLog(oauthLogMembers({ tokenUrl: 'https://auth.example.com/oauth/token', expiresIn: 3600, credMethod: 'body' }));
+    await writeLog(requestLogMembers({ request: request({ name: 'Health', method: 'HEAD', url: 'https://nowhere.invalid/health', collection: 'Internal tools with a long name' }), error: 'Could not resolve host: nowhere.invalid' }));
+    await writeLog(oauthLogMembers({ tokenUrl: 'https://auth.example.com/oauth/token', error: 'HTTP 401: invalid_client' }));
+    await writeLog(requestLogMembers({ request: request({ method: 'PATCH', url: 'https://api.payments.example.com/v2/customers/cus_9/addresses/billing/primary?expand[]=owner&expand[]=history&include=metadata' }), response: { status: 201, statusText: 'Created', elapsed_ms: 143, size: '2.4 KB' } }));
+  });
+  await page.click('#console-bar', { position: { x: 200, y: 10 } });
+  await page.click('.clog-row:nth-child(2) .clog-summary');
+  for (const theme of ['midnight', 'light', 'dracula', 'solarized']) {
+    await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+    await page.evaluate(() => { document.querySelector('#console-panel').style.height = '420px'; });
+    await page.waitForTimeout(300);
+    await saveScreenshot(page, `${theme}-console`);
+  }
+  await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
+}
+
 try {
   await shellViews();
   await editorViews();
+  await consoleViews();
+  await responseViews();
   console.log(`screenshots in ${SCREENSHOT_DIR}`);
 } finally {
   await harness.close();

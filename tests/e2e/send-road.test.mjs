@@ -1,0 +1,88 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { createServer } from 'node:http';
+import { readFile, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { randomUUID } from 'node:crypto';
+import { startDesktop, binary } from './support/app.mjs';
+
+let server;
+let desktop;
+let app;
+const seen = [];
+
+async function eventually(check, what) {
+  let last;
+  for (let attempt = 0; attempt < 100; attempt += 1) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last})`);
+}
+
+before(async () => {
+  server = createServer((request, response) => {
+    seen.push({ method: request.method, url: request.url, headers: request.headers });
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.end('{"order": {"id": 12345678901234567890, "state": "paid"}}');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  desktop = await startDesktop();
+  app = await desktop.launch();
+});
+
+after(async () => {
+  await app?.quit();
+  await desktop?.stop();
+  server?.close();
+});
+
+test('a request with a variable, a base URL, a path variable and bearer auth: sent as composed, shown, listed and logged masked', async () => {
+  const token = `tok-${randomUUID()}`;
+  const mark = randomUUID();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const path = join(desktop.home, 'road.json');
+  await writeFile(path, JSON.stringify({
+    collections: [{
+      id: 'c', name: 'Orders', open: true, baseUrl: '{{host}}/v1/', colAuth: { type: 'none' },
+      requests: [{
+        id: 'r', name: 'Get order', method: 'GET', url: `orders/:orderId?mark=${mark}`, params: [],
+        pathParams: [{ k: 'orderId', v: 'A 1' }], headers: [{ k: 'X-Mark', v: '{{host}}' }], body: '', bodyType: 'json', formData: [],
+        auth: { type: 'bearer', token: '{{token}}' },
+      }],
+    }],
+    environments: [{ id: 'e', name: 'Local', vars: [{ k: 'host', v: base }, { k: 'token', v: token }] }],
+    activeEnvId: 'e',
+  }));
+  await eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up');
+  await desktop.queueDialogAnswers([path]);
+  await app.session.click('#open-file-btn');
+  await eventually(() => app.execute('return document.querySelector("#file-status").textContent === "road.json";'), 'the file linked');
+  await app.execute('document.querySelector(".req-item[data-req=\'r\']").click();');
+  await app.session.click('#send-btn');
+
+  const pill = await eventually(() => app.execute(
+    'const pill = document.querySelector("#res-status-pill"); return pill.classList.contains("res-2xx") && pill.textContent;'), 'the answer');
+  assert.equal(pill, '200 OK');
+  const [arrived] = seen;
+  assert.equal(arrived.url, `/v1/orders/A%201?mark=${mark}`);
+  assert.equal(arrived.headers.authorization, `Bearer ${token}`);
+  assert.equal(arrived.headers['x-mark'], base);
+  assert.equal(await app.execute('return document.querySelector("#res-body .json-num").textContent;'), '12345678901234567890');
+  await eventually(() => app.execute(
+    'return document.querySelector("#send-btn").textContent === "Send" && [...document.querySelectorAll(".clog-row")].some((row) => row.textContent.includes(arguments[0]));',
+    [mark]), 'the console row');
+
+  const logFile = join(dirname(binary), 'logs', `${new Date().toISOString().slice(0, 10)}.log`);
+  const text = await readFile(logFile, 'utf8');
+  const line = JSON.parse(text.split('\n').find((candidate) => candidate.includes(mark)));
+  assert.equal(line.request.resolvedHeaders.Authorization, '********');
+  assert.deepEqual(line.vars.find((resolution) => resolution.key === 'token'), { key: 'token', raw: '{{token}}', resolved: '********' });
+  assert.equal(line.response.status, 200);
+  assert.equal(text.includes(token), false, 'the token appears nowhere in the log file');
+});
