@@ -8,7 +8,11 @@
 // web and network processes), 3 s after load. Baseline from the same run: WebKitGTK's own
 // MiniBrowser showing about:blank, the floor any app on this engine starts from.
 //
-// Usage: node bench/startup.mjs [runs]
+// Comparing builds: given several binaries, each round launches every one of them, in an
+// order that alternates from round to round, each with a profile of its own; the report adds
+// each one's warm load time as a ratio to the first binary's.
+//
+// Usage: node bench/startup.mjs [runs] [binary ...]
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -18,9 +22,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { startXvfb } from '../tests/e2e/support/xvfb.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const binary = join(root, 'build/korvane');
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const runs = Number(process.argv[2] ?? 6);
+const binaries = process.argv.length > 3 ? process.argv.slice(3).map((path) => resolve(path)) : [join(root, 'build/korvane')];
 
 function descendants(pid) {
   const all = [pid];
@@ -49,7 +53,7 @@ async function stop(child) {
   await exited;
 }
 
-async function measureApp(env) {
+async function measureApp(binary, env) {
   const started = process.hrtime.bigint();
   const child = spawn(binary, [], { env: { ...env, KORVANE_REPORT_LOAD: '1' }, stdio: ['ignore', 'ignore', 'pipe'] });
   const loadedUs = await new Promise((done, fail) => {
@@ -81,23 +85,41 @@ const fixed = (value) => value.toFixed(1);
 
 const home = mkdtempSync(join(tmpdir(), 'korvane-bench-'));
 const xvfb = await startXvfb();
-const env = {
-  ...process.env, DISPLAY: xvfb.display, HOME: home,
-  XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config'),
+const baseEnv = { ...process.env, DISPLAY: xvfb.display };
+delete baseEnv.WAYLAND_DISPLAY;
+// A profile per binary, so that each one's first run is cold.
+const envFor = (index) => {
+  const profile = join(home, String(index));
+  return {
+    ...baseEnv, HOME: profile,
+    XDG_DATA_HOME: join(profile, 'data'), XDG_CACHE_HOME: join(profile, 'cache'), XDG_CONFIG_HOME: join(profile, 'config'),
+  };
 };
-delete env.WAYLAND_DISPLAY;
 try {
-  const results = [];
-  for (let run = 0; run < runs; run += 1) results.push(await measureApp(env));
-  const [cold, ...warm] = results;
-  const appRss = median(warm.map((r) => r.rssMb));
-  const appPss = median(warm.map((r) => r.pssMb));
-  console.log(`load, cold start:        ${fixed(cold.loadMs)} ms`);
-  console.log(`load, warm (median of ${warm.length}): ${fixed(median(warm.map((r) => r.loadMs)))} ms   goal < 500 ms`);
-  console.log(`idle memory, app + ${warm[0].processes - 1} helper processes: RSS ${fixed(appRss)} MB, PSS ${fixed(appPss)} MB   goal < 150 MB`);
+  const results = binaries.map(() => []);
+  for (let run = 0; run < runs; run += 1) {
+    const order = binaries.map((_, index) => index);
+    if (run % 2 === 1) order.reverse();
+    for (const index of order) results[index].push(await measureApp(binaries[index], envFor(index)));
+  }
+  const warmLoads = [];
+  const memory = [];
+  for (const [index, binary] of binaries.entries()) {
+    const [cold, ...warm] = results[index];
+    const appRss = median(warm.map((r) => r.rssMb));
+    const appPss = median(warm.map((r) => r.pssMb));
+    memory.push({ appRss, appPss });
+    warmLoads.push(median(warm.map((r) => r.loadMs)));
+    if (binaries.length > 1) console.log(`${binary}:`);
+    console.log(`load, cold start:        ${fixed(cold.loadMs)} ms`);
+    console.log(`load, warm (median of ${warm.length}): ${fixed(warmLoads[index])} ms   goal < 500 ms   runs: ${warm.map((r) => fixed(r.loadMs)).join(' ')}`);
+    console.log(`idle memory, app + ${warm[0].processes - 1} helper processes: RSS ${fixed(appRss)} MB, PSS ${fixed(appPss)} MB   goal < 150 MB`);
+    if (index > 0) console.log(`warm load / first binary's: ${(warmLoads[index] / warmLoads[0]).toFixed(3)}x`);
+  }
   if (existsSync(miniBrowser)) {
-    const floor = await measureMiniBrowser(env);
+    const floor = await measureMiniBrowser(envFor(binaries.length));
     console.log(`engine floor (MiniBrowser about:blank): RSS ${fixed(floor.rssMb)} MB, PSS ${fixed(floor.pssMb)} MB`);
+    const [{ appRss, appPss }] = memory;
     console.log(`ratio app / floor: RSS ${(appRss / floor.rssMb).toFixed(2)}x, PSS ${(appPss / floor.pssMb).toFixed(2)}x`);
   }
 } finally {

@@ -1,14 +1,16 @@
-# Packs every file under ui/, the vendored npm files (jQuery, the two typefaces) and the
-# window icons into the korvane_assets library, deflated, served later by the shell.
+# Builds every file under ui/, the vendored npm files (jQuery, the two typefaces) and the
+# window icons into the korvane_assets library, served later by the shell from korvane://app/.
 set(KORVANE_NODE_MODULES ${PROJECT_SOURCE_DIR}/node_modules)
 if(NOT EXISTS ${KORVANE_NODE_MODULES}/jquery/dist/jquery.min.js)
   message(FATAL_ERROR "npm modules are missing: run 'make build' (it runs scripts/install-deps.sh)")
 endif()
 
-set(asset_arguments)
+# Each file becomes one line of the resource list, named as it is served below /.
+set(resource_files "")
 set(asset_sources)
 macro(korvane_embed served source)
-  list(APPEND asset_arguments "${served}=${source}")
+  string(SUBSTRING "${served}" 1 -1 alias)
+  string(APPEND resource_files "    <file alias=\"${alias}\" compressed=\"true\">${source}</file>\n")
   list(APPEND asset_sources "${source}")
 endmacro()
 
@@ -33,16 +35,24 @@ foreach(size 32x32 128x128 256x256 512x512)
   korvane_embed(/icons/${size}.png ${PROJECT_SOURCE_DIR}/icons/${size}.png)
 endforeach()
 
-set(assets_table ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets_table.cpp)
-set(assets_blob ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets.bin)
+# GLib's resource compiler stores them compressed in the executable; GIO inflates a file
+# when it is asked for. bench/README.md has the start-up figures that chose it.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+set(resource_xml ${CMAKE_CURRENT_BINARY_DIR}/korvane.gresource.xml)
+set(resource_source ${CMAKE_CURRENT_BINARY_DIR}/korvane_resources.c)
+string(CONCAT xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n"
+       "  <gresource prefix=\"/com/korvane/app\">\n${resource_files}  </gresource>\n</gresources>\n")
+file(GENERATE OUTPUT ${resource_xml} CONTENT "${xml}")
 add_custom_command(
-  OUTPUT ${assets_table} ${assets_blob}
-  COMMAND asset_packer ${assets_table} ${assets_blob} ${asset_arguments}
-  DEPENDS asset_packer ${asset_sources}
-  COMMENT "Packing UI assets"
+  OUTPUT ${resource_source}
+  COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --internal
+          --c-name korvane_assets --target=${resource_source} ${resource_xml}
+  DEPENDS ${resource_xml} ${asset_sources}
+  COMMENT "Compiling UI resources"
   VERBATIM
 )
-add_library(korvane_assets STATIC ${PROJECT_SOURCE_DIR}/src/assets/asset_store.cpp ${assets_table})
-set_source_files_properties(${assets_table} PROPERTIES OBJECT_DEPENDS ${assets_blob})
+add_library(korvane_assets STATIC ${PROJECT_SOURCE_DIR}/src/assets/resource_store.cpp
+            ${PROJECT_SOURCE_DIR}/src/assets/media_types.cpp ${resource_source})
 target_include_directories(korvane_assets PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(korvane_assets PUBLIC ZLIB::ZLIB)
+target_link_libraries(korvane_assets PUBLIC PkgConfig::GIO)

@@ -36,7 +36,9 @@ TEST(EmbeddedAssets, VendoredFilesShipInsideTheExecutable) {
   }
   EXPECT_NE(loadEmbeddedAsset("/vendor/jquery.min.js")->find("jQuery v3.7.1"), std::string::npos);
   EXPECT_FALSE(loadEmbeddedAsset("/missing.html").has_value());
-  EXPECT_FALSE(loadEmbeddedAsset("index.html").has_value());
+  for (const char* path : {"index.html", "/", "/js", "/js/", "/../index.html", "//index.html"}) {
+    EXPECT_FALSE(loadEmbeddedAsset(path).has_value()) << path;
+  }
 }
 
 TEST(EmbeddedAssets, MediaTypesFollowTheExtension) {

@@ -1,26 +1,9 @@
-#include <zlib.h>
-
-#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "assets/embedded_assets.h"
 
 namespace korvane {
-
-std::optional<std::string> loadEmbeddedAsset(std::string_view path) {
-  auto assets = embeddedAssets();
-  auto found = std::find_if(assets.begin(), assets.end(),
-                            [&](const EmbeddedAsset& asset) { return asset.path == path; });
-  if (found == assets.end()) return std::nullopt;
-
-  std::string bytes(found->size, '\0');
-  uLongf size = found->size;
-  int status = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
-                          embeddedAssetBlob() + found->offset, found->compressedSize);
-  if (status != Z_OK || size != found->size) return std::nullopt;
-  return bytes;
-}
 
 std::string_view mediaTypeForPath(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes{{
