@@ -92,16 +92,25 @@ export async function dlgAlert(title, msg = '') {
   await showDialog({ title, msg, confirmLabel: 'OK' });
 }
 
+// Each overlay's pending close: an overlay opened again while it closes stays open.
+const modalCloseTimers = new WeakMap();
+
 // Overlays of class modal-overlay: displayed by `open`, faded in by `visible` one frame later.
 export function openModal(overlay, frames = 1) {
   const $overlay = $(overlay);
+  clearTimeout(modalCloseTimers.get($overlay[0]));
   $overlay.removeClass('closing').addClass('open');
-  const reveal = (left) => requestAnimationFrame(() => (left > 1 ? reveal(left - 1) : $overlay.addClass('visible')));
+  // A close before the frame comes leaves it hidden.
+  const show = () => {
+    if ($overlay.hasClass('open') && !$overlay.hasClass('closing')) $overlay.addClass('visible');
+  };
+  const reveal = (left) => requestAnimationFrame(() => (left > 1 ? reveal(left - 1) : show()));
   reveal(frames);
 }
 
 export function closeModal(overlay, delay = MODAL_CLOSE_MS) {
   const $overlay = $(overlay);
   $overlay.addClass('closing').removeClass('visible');
-  setTimeout(() => $overlay.removeClass('open closing'), delay);
+  clearTimeout(modalCloseTimers.get($overlay[0]));
+  modalCloseTimers.set($overlay[0], setTimeout(() => $overlay.removeClass('open closing'), delay));
 }
