@@ -188,7 +188,7 @@ bool Exchange::headArrived() {
         outcome_ = Failure{errorText(ErrorKind::Redirect, *next, nextUrl.error())};
         return false;
       }
-      redirectStaysOnHost_ = nextUrl->host == url_->host && nextUrl->port == url_->port;
+      redirectKeepsOrigin_ = isSameOrigin(*url_, *nextUrl);
       redirectTo_ = std::move(*next);
       // The redirect's own body is of no use: stop reading here.
       return false;
@@ -211,7 +211,7 @@ bool Exchange::finishTransfer(CURLcode result) {
   if (outcome_) return false;
   if (redirectTo_) {
     plan_ = followRedirect(std::move(plan_), head_.status(), std::move(*redirectTo_),
-                           redirectStaysOnHost_);
+                           redirectKeepsOrigin_);
     return true;
   }
   if (result != CURLE_OK || !headComplete_) {

@@ -56,7 +56,7 @@ class Exchange {
   ResponseHead head_;
   bool headComplete_ = false;
   std::optional<std::string> redirectTo_;
-  bool redirectStaysOnHost_ = true;
+  bool redirectKeepsOrigin_ = true;
   long long elapsedMs_ = 0;
   std::string body_;
   std::array<char, CURL_ERROR_SIZE> errorBuffer_{};

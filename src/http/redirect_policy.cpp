@@ -23,7 +23,8 @@ bool isRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl, bool sameHost) {
+RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl,
+                           bool sameOrigin) {
   RequestPlan next = std::move(previous);
   next.url = std::move(nextUrl);
 
@@ -35,8 +36,12 @@ RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl
     removeHeaders(next, {"Content-Type", "Content-Length", "Content-Encoding", "Content-Language",
                          "Content-Location", "Transfer-Encoding"});
   }
-  if (!sameHost) removeHeaders(next, {"Authorization", "Cookie", "Proxy-Authorization"});
+  if (!sameOrigin) removeHeaders(next, {"Authorization", "Cookie", "Proxy-Authorization"});
   return next;
+}
+
+bool isSameOrigin(const RequestUrl& from, const RequestUrl& to) {
+  return from.scheme == to.scheme && from.host == to.host && from.port == to.port;
 }
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "http/method.h"
 #include "http/proxy_settings.h"
 #include "http/redirect_policy.h"
@@ -113,11 +115,11 @@ TEST(PlanRequest, ReportsTheFirstProblemInTheOrderMethodUrlHeaders) {
   EXPECT_EQ(plan->body, "");
 }
 
-TEST(RedirectPolicy, ChangesMethodBodyAndHeadersByStatusAndHost) {
+TEST(RedirectPolicy, ChangesMethodBodyAndHeadersByStatusAndOrigin) {
   struct Case {
     int status;
     std::string method;
-    bool sameHost;
+    bool sameOrigin;
     std::string nextMethod;
     bool keepsBody;
     bool keepsCredentials;
@@ -139,7 +141,7 @@ TEST(RedirectPolicy, ChangesMethodBodyAndHeadersByStatusAndHost) {
                       {"Proxy-Authorization", "Basic x"},
                       {"X-Trace", "7"}},
                      "payload"};
-    RequestPlan next = followRedirect(plan, c.status, "http://b.example/to", c.sameHost);
+    RequestPlan next = followRedirect(plan, c.status, "http://b.example/to", c.sameOrigin);
     std::string label = std::to_string(c.status) + " " + c.method;
     EXPECT_EQ(next.url, "http://b.example/to");
     EXPECT_EQ(next.method, c.nextMethod) << label;
@@ -153,6 +155,26 @@ TEST(RedirectPolicy, ChangesMethodBodyAndHeadersByStatusAndHost) {
     EXPECT_EQ(has("Cookie"), c.keepsCredentials) << label;
     EXPECT_EQ(has("Proxy-Authorization"), c.keepsCredentials) << label;
     EXPECT_TRUE(has("X-Trace")) << label;
+  }
+}
+
+TEST(RedirectPolicy, TheOriginIsSchemeHostAndPort) {
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {"http://a.example/x", "http://a.example/y?q", true},
+      {"http://a.example/x", "http://A.EXAMPLE:80/y", true},
+      {"https://a.example/x", "https://a.example:443/y", true},
+      {"https://a.example:8443/x", "http://a.example:8443/y", false},  // TLS given up
+      {"https://a.example/x", "http://a.example/y", false},
+      {"http://a.example/x", "https://a.example/y", false},
+      {"http://a.example:8080/x", "http://a.example:8081/x", false},
+      {"http://a.example/x", "http://b.example/x", false},
+      {"http://127.0.0.1/x", "http://localhost/x", false},
+  };
+  for (const auto& [from, to, same] : cases) {
+    auto fromUrl = parseRequestUrl(from);
+    auto toUrl = parseRequestUrl(to);
+    ASSERT_TRUE(fromUrl && toUrl) << from << " " << to;
+    EXPECT_EQ(isSameOrigin(*fromUrl, *toUrl), same) << from << " -> " << to;
   }
 }
 
