@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Screenshots of the page in Chromium, for looking at, not for comparing: every region with a
 // populated workspace, the theme picker, dialogs, toasts, the editor tabs and the suggestion
-// lists, the console, in several themes. Written to build/screenshots/. Run: node scripts/ui-screenshots.mjs
+// lists, the console, the environment picker and modal, in several themes. Written to
+// build/screenshots/. Run: node scripts/ui-screenshots.mjs
 import { startHarness, openApp, saveScreenshot, callInPage, SCREENSHOT_DIR } from '../tests/ui-browser/support/app.js';
 import { resetWorkspace, request } from '../tests/ui-browser/support/workspace.js';
 
@@ -190,9 +191,45 @@ async function consoleViews() {
   await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
 }
 
+// The environment picker and the environments modal: an active card open, collapsed cards
+// with their counts, one card being renamed.
+async function environmentViews() {
+  const workspace = {
+    collections: [{ id: 'c', name: 'Payments API', open: true, baseUrl: '{{baseUrl}}', requests: [request('r', 'List charges')] }],
+    environments: [
+      { id: 'l', name: 'Local', vars: [{ k: 'baseUrl', v: 'http://127.0.0.1:3000' }, { k: 'token', v: 'dev-token' }] },
+      { id: 's', name: 'Staging', vars: [{ k: 'baseUrl', v: 'https://staging.payments.example.com' }, { k: 'token', v: '' }, { k: 'tenant', v: 'acme' }] },
+      { id: 'p', name: 'Production (read-only replica in eu-west-1)', vars: [{ k: 'baseUrl', v: 'https://api.payments.example.com' }] },
+      { id: 'q', name: 'QA', vars: [] },
+    ],
+    activeEnvId: 's',
+  };
+  const host = { storage: { lapi_data_path: '/home/ana/payments.json' }, files: { '/home/ana/payments.json': JSON.stringify(workspace) } };
+  await withApp(host, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('#env-btn');
+      await page.waitForTimeout(400);
+      await saveScreenshot(page, `${theme}-env-picker`);
+      await page.click('#empty-state');
+      await page.click('#open-env-btn');
+      await page.waitForTimeout(500);
+      await page.hover('.env-block[data-env="l"] .env-block-head');
+      await saveScreenshot(page, `${theme}-env-modal`);
+      await page.click('.env-block[data-env="q"] .env-rename-btn', { force: true });
+      await saveScreenshot(page, `${theme}-env-rename`);
+      await page.keyboard.press('Escape');
+      await page.click('#env-modal-close');
+      await page.waitForTimeout(400);
+    }
+  });
+}
+
 try {
   await shellViews();
   await editorViews();
+  await environmentViews();
   await consoleViews();
   await responseViews();
   console.log(`screenshots in ${SCREENSHOT_DIR}`);
