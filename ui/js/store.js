@@ -5,7 +5,9 @@ import { readPreference } from './preferences.js';
 
 // What may change, each announced under its own topic.
 export const TOPICS = Object.freeze([
-  'workspace', // the workspace's records; detail { persist } says whether it must reach the file
+  // the workspace's records; detail { persist } says whether it must reach the file, { commit }
+  // that only the active tab's request changed, { redraw: false } that nothing drawn changed
+  'workspace',
   'tabs', // which tabs are open and which is active
   'draft', // the active tab's working copy, edited in place; detail { field }
   'editorTab', // the editor tab shown in the active request tab

@@ -74,3 +74,17 @@ export function setBodyText(text) {
 export function headersEdited() {
   edited('headers');
 }
+
+// An edit of the working copy's auth record. Choices (type, grant type, credential method)
+// ask for a write: once committed, the record is shared with the stored request.
+export function setAuthField(name, value, { persist = false } = {}) {
+  const auth = store.current?.auth;
+  if (!auth) return;
+  auth[name] = value;
+  edited('auth');
+  if (persist) notify('workspace', { persist: true, redraw: false });
+}
+
+export function setAuthType(type) {
+  setAuthField('type', type, { persist: true });
+}

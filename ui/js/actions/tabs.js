@@ -1,16 +1,21 @@
 // Request tabs: opening, switching, closing, committing and saving. Each tab edits a working
 // copy of a stored request; the commit hands the copy's fields to the stored request.
-import { getReqById } from '../core/model.js';
+import { getReqById, defaultRequestAuth, fillOAuthDefaults } from '../core/model.js';
 import { DEFAULT_BODY_KIND } from '../core/body.js';
 import { newTabRecord, activeIndexAfterClose, alignPathVariables } from '../core/tabs.js';
 import { store, notify } from '../store.js';
 
 // What an editor tab needs before it is shown: the Params tab the path variables of the URL,
-// the Body tab a body kind, the tables the lists they edit.
+// the Body tab a body kind, the tables the lists they edit, the Auth tab a record with the
+// OAuth2 choices filled in.
 export function prepareEditorTab(tab) {
   const current = tab.current;
   if (tab.activeTab === 'params') alignPathVariables(current);
   if (tab.activeTab === 'headers' && !Array.isArray(current.headers)) current.headers = [];
+  if (tab.activeTab === 'auth') {
+    if (!current.auth || typeof current.auth !== 'object') current.auth = defaultRequestAuth();
+    fillOAuthDefaults(current.auth);
+  }
   if (tab.activeTab === 'body') {
     if (!current.bodyType) current.bodyType = DEFAULT_BODY_KIND;
     if (current.bodyType === 'form' && !Array.isArray(current.formData)) current.formData = [];

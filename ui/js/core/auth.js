@@ -13,7 +13,7 @@ export function resolveEffectiveAuth(auth, collection) {
 
 // Base64 of one byte per character. A text with a character above U+00FF has no such bytes;
 // it is sent as UTF-8, the encoding servers that accept anything else expect.
-function base64OfCredentials(text) {
+export function base64OfCredentials(text) {
   const latin1 = [...text].every((char) => char.codePointAt(0) <= 0xff);
   const bytes = latin1 ? text : String.fromCharCode(...new TextEncoder().encode(text));
   return btoa(bytes);
@@ -35,4 +35,15 @@ export function authHeader(auth, resolve = (text) => text ?? '') {
     return { name: auth.key, value: resolve(auth.value ?? ''), fields: [auth.value ?? ''] };
   }
   return null;
+}
+
+const PREVIEW_SCHEMES = { bearer: 'Bearer', basic: 'Basic' };
+
+// The auth header as the computed headers preview shows it: the scheme word and the mask for
+// Bearer and Basic, the mask alone for an API key; null when the auth adds no header.
+export function authPreviewHeader(auth, mask) {
+  const header = authHeader(auth);
+  if (!header) return null;
+  const scheme = PREVIEW_SCHEMES[auth.type];
+  return { name: header.name, value: scheme ? `${scheme} ${mask}` : mask };
 }

@@ -16,6 +16,21 @@ const OAUTH_DEFAULTS = Object.freeze({
   oauthCredMethod: 'body',
 });
 
+// The OAuth2 choices the Auth panel fills in when they are empty or missing.
+const OAUTH_CHOICES = Object.freeze({
+  oauthMode: 'manual',
+  oauthGrantType: 'client_credentials',
+  oauthTokenField: 'access_token',
+  oauthCredMethod: 'body',
+});
+
+export function fillOAuthDefaults(auth) {
+  for (const [member, fallback] of Object.entries(OAUTH_CHOICES)) {
+    if (!auth[member]) auth[member] = fallback;
+  }
+  return auth;
+}
+
 export function blankColAuth() {
   return { type: 'none', token: '', user: '', pass: '', key: '', value: '' };
 }

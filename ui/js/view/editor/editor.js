@@ -7,17 +7,17 @@ import { chooseEditorTab } from '../../actions/tabs.js';
 import { typeName, commitName, setMethod, setUrl } from '../../actions/draft.js';
 import { showToast } from '../widgets/toasts.js';
 import { buildParamsTab, refreshParamsTab } from './params-tab.js';
-import { buildHeadersTab } from './headers-tab.js';
+import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
 import { buildBodyTab } from './body-tab.js';
+import { buildAuthPanel, stopAuthCountdown } from './auth-tab.js';
 
 const $ = window.jQuery;
 
-// The Auth panel comes with request authentication; until then the tab is empty.
 const TAB_BUILDERS = {
   params: buildParamsTab,
   headers: buildHeadersTab,
   body: buildBodyTab,
-  auth: () => [],
+  auth: buildAuthPanel,
 };
 
 function showCount($badge, count) {
@@ -31,6 +31,7 @@ export function updateCounts() {
 
 export function renderTab() {
   const content = document.getElementById('tab-content');
+  stopAuthCountdown();
   content.replaceChildren();
   if (!store.current) return;
   $('#tabs-row .tab').removeClass('active')
@@ -41,6 +42,7 @@ export function renderTab() {
 function showEmptyState() {
   $('#request-area').hide();
   $('#empty-state').show();
+  stopAuthCountdown();
   document.getElementById('tab-content').replaceChildren();
 }
 
@@ -72,6 +74,8 @@ function onDraftEdit({ field }) {
     updateCounts();
   } else if (field === 'bodyType') {
     renderTab();
+  } else if (field === 'auth' && store.activeTab === 'headers') {
+    refreshComputedPreview();
   }
 }
 

@@ -1,0 +1,170 @@
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHarness, openApp, hostCalls, eventually, visibleToasts } from './support/app.js';
+import { resetWorkspace, request } from './support/workspace.js';
+
+let harness;
+let app;
+let page;
+before(async () => {
+  harness = await startHarness();
+  app = await openApp(harness);
+  page = app.page;
+});
+after(async () => {
+  assert.deepEqual(app?.errors ?? [], []);
+  await app?.context.close();
+  await harness?.close();
+});
+beforeEach(async () => {
+  await page.evaluate(() => {
+    window.__fake.calls.length = 0;
+    Object.assign(window.__fake.config, { holdSends: false, sendAnswer: undefined, sendError: undefined });
+  });
+});
+
+const basicDefault = { type: 'basic', token: '', user: 'ana', pass: 'pw', key: '', value: '' };
+
+function shop(auth, colAuth = basicDefault) {
+  return [{ id: 'c', name: 'Shop', open: true, baseUrl: '', colAuth, requests: [request('r', 'Orders', { auth })] }];
+}
+
+async function openAuthTab(auth, colAuth) {
+  await resetWorkspace(page, shop(auth, colAuth));
+  await page.click('.req-item[data-req="r"]');
+  await page.click('#tabs-row .tab[data-tab="auth"]');
+}
+
+function authView() {
+  return page.evaluate(() => ({
+    active: document.querySelector('.auth-type-item.active')?.dataset.type,
+    banner: document.querySelector('.auth-inherited-banner')?.textContent ?? null,
+    hint: [...document.querySelectorAll('.auth-hint-line')].map((line) => line.textContent),
+    mode: document.querySelector('.oauth-mode-toggle .toggle-btn.active')?.textContent ?? null,
+    token: document.querySelector('.auth-bearer-token')?.value ?? null,
+    oauth: Boolean(document.querySelector('.oauth-fields')),
+  }));
+}
+
+function previewAuth() {
+  return page.evaluate(() => ({
+    pill: [...document.querySelectorAll('.computed-label')].at(-1)?.querySelector('.computed-pill').textContent,
+    row: [...document.querySelectorAll('.computed-row.auth')].map((row) => `${row.querySelector('.computed-key').textContent}: ${row.querySelector('.computed-val').textContent}`),
+  }));
+}
+
+test('auth panel: inherited banner, Override to Bearer, the hints, and the preview\'s auth row', async () => {
+  await openAuthTab({ type: 'inherit' });
+  assert.deepEqual(await authView(), { active: 'inherit', banner: '🔗Inheriting Basic Auth from collection ShopOverride', hint: [], mode: null, token: null, oauth: false });
+  await page.click('#tabs-row .tab[data-tab="headers"]');
+  assert.deepEqual(await previewAuth(), { pill: 'inherited from collection', row: ['Authorization: Basic ********'] });
+  await page.click('#tabs-row .tab[data-tab="auth"]');
+  await page.click('.auth-override-btn');
+  assert.deepEqual(await authView(), { active: 'bearer', banner: null, hint: [], mode: 'Manual', token: '', oauth: false });
+  await page.fill('.auth-bearer-token', 'secret-token');
+  await page.click('#tabs-row .tab[data-tab="headers"]');
+  assert.deepEqual(await previewAuth(), { pill: 'from Auth tab', row: ['Authorization: Bearer ********'] });
+  await page.click('#tabs-row .tab[data-tab="auth"]');
+  await page.click('.auth-type-item[data-type="none"]');
+  assert.deepEqual((await authView()).hint, ['No authentication will be sent.', 'This overrides any collection auth.']);
+  await openAuthTab({ type: 'inherit' }, { type: 'none' });
+  assert.deepEqual((await authView()).hint, ['No collection auth set.', 'Set a default auth on the collection, or choose a different type.']);
+  await openAuthTab({ type: 'apikey', key: 'X-API-Key', value: '{{k}}' });
+  await page.click('#tabs-row .tab[data-tab="headers"]');
+  assert.deepEqual(await previewAuth(), { pill: 'from Auth tab', row: ['X-API-Key: ********'] });
+});
+
+test('auth panel: a revealed secret is masked again after another editor tab', async () => {
+  await openAuthTab({ type: 'basic', user: 'u', pass: 'p' });
+  await page.click('.auth-eye');
+  assert.equal(await page.getAttribute('.auth-bearer-token', 'type'), 'text');
+  await page.click('#tabs-row .tab[data-tab="params"]');
+  await page.click('#tabs-row .tab[data-tab="auth"]');
+  assert.equal(await page.getAttribute('.auth-bearer-token', 'type'), 'password');
+});
+
+const oauthAuth = (extra = {}) => ({
+  type: 'bearer', token: 'old', oauthMode: 'oauth2', oauthTokenUrl: 'https://auth.test/oauth/token',
+  oauthClientId: 'client', oauthClientSecret: 's3cret-value', oauthScope: '', ...extra,
+});
+
+async function toasts() {
+  return (await visibleToasts(page)).map((toast) => toast.text);
+}
+
+test('request token: required settings are checked in order and nothing is sent', async () => {
+  await openAuthTab(oauthAuth({ oauthTokenUrl: '', oauthClientSecret: '' }));
+  await page.click('.oauth-request-btn');
+  await eventually(async () => assert.ok((await toasts()).includes('Token URL is required')));
+  assert.equal((await toasts()).includes('Client Secret is required'), false);
+  await page.fill('.oauth-fields input[type="url"]', 'https://auth.test/token');
+  await page.click('.oauth-request-btn');
+  await eventually(async () => assert.ok((await toasts()).includes('Client Secret is required')));
+  assert.deepEqual(await hostCalls(page, 'send_request'), []);
+});
+
+test('request token: the form goes out in order, the token lands in the field, a failure is shown, nothing secret is logged', async () => {
+  await openAuthTab(oauthAuth({ oauthScope: 'read:api write:api' }));
+  await page.evaluate(() => { window.__fake.config.holdSends = true; });
+  await page.click('.oauth-request-btn');
+  assert.equal(await page.textContent('.oauth-request-btn'), '⟳ Requesting…');
+  const [sent] = await hostCalls(page, 'send_request');
+  assert.deepEqual(sent.args.opts, {
+    method: 'POST', url: 'https://auth.test/oauth/token',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded', Accept: 'application/json' },
+    body: 'grant_type=client_credentials&scope=read%3Aapi+write%3Aapi&client_id=client&client_secret=s3cret-value',
+  });
+  await page.evaluate(() => window.__fake.answerSend({ status: 200, status_text: 'OK', headers: {}, body: '{"access_token":"fresh-token","token_type":"bearer"}', elapsed_ms: 5 }));
+  await eventually(async () => assert.equal(await page.inputValue('.auth-bearer-token'), 'fresh-token'));
+  assert.equal(await page.textContent('.oauth-token-status'), '✓ Token applied');
+  assert.equal(await page.textContent('.oauth-request-btn'), '🔑 Request Token');
+  await eventually(async () => assert.ok((await toasts()).includes('Token applied successfully')));
+
+  await page.click('.cred-via-toggle .toggle-btn:text-is("Header (Basic Auth)")');
+  await page.click('.oauth-request-btn');
+  const header = (await hostCalls(page, 'send_request'))[1].args.opts;
+  assert.equal(header.body, 'grant_type=client_credentials&scope=read%3Aapi+write%3Aapi');
+  assert.equal(header.headers.Authorization, `Basic ${Buffer.from('client:s3cret-value').toString('base64')}`);
+  await page.evaluate(() => window.__fake.answerSend({ status: 401, status_text: 'Unauthorized', headers: {}, body: '{"error":"invalid_client"}', elapsed_ms: 5 }));
+  await eventually(async () => assert.equal(await page.textContent('.oauth-token-status'), '✕ invalid_client'));
+  assert.equal(await page.inputValue('.auth-bearer-token'), 'fresh-token', 'a failure leaves the token');
+
+  const lines = (await hostCalls(page, 'append_log')).map((call) => call.args.line);
+  assert.deepEqual(lines.map((line) => JSON.parse(line)).map(({ level, type, token, credMethod, error }) => ({ level, type, token, credMethod, error })), [
+    { level: 'info', type: 'oauth', token: '********', credMethod: 'body', error: undefined },
+    { level: 'error', type: 'oauth', token: undefined, credMethod: undefined, error: { message: 'invalid_client' } },
+  ]);
+  assert.doesNotMatch(lines.join('\n'), /s3cret-value|fresh-token/);
+});
+
+test('request token: the answer goes to the request that asked, even after its Auth tab was left', async () => {
+  await openAuthTab(oauthAuth());
+  await page.evaluate(() => { window.__fake.config.holdSends = true; });
+  await page.click('.oauth-request-btn');
+  await page.click('#tabs-row .tab[data-tab="headers"]');
+  await page.evaluate(() => window.__fake.answerSend({ status: 200, status_text: 'OK', headers: {}, body: '{"access_token":"late","expires_in":60}', elapsed_ms: 5 }));
+  await eventually(async () => assert.ok((await toasts()).includes('Token applied successfully')));
+  await page.click('#tabs-row .tab[data-tab="auth"]');
+  assert.equal(await page.inputValue('.auth-bearer-token'), 'late');
+  assert.equal(await page.isVisible('.oauth-token-status'), false, 'a rebuilt panel shows no status line');
+});
+
+test('request token: the countdown starts at the expiry and ticks each second', async () => {
+  const clocked = await openApp(harness, {}, { clock: true });
+  try {
+    const { page: timed } = clocked;
+    await resetWorkspace(timed, shop(oauthAuth()));
+    await timed.click('.req-item[data-req="r"]');
+    await timed.click('#tabs-row .tab[data-tab="auth"]');
+    await timed.evaluate(() => { window.__fake.config.sendAnswer = { status: 200, status_text: 'OK', headers: {}, body: '{"access_token":"t","expires_in":"3600"}', elapsed_ms: 1 }; });
+    await timed.click('.oauth-request-btn');
+    await eventually(async () => assert.equal(await timed.textContent('.oauth-expiry'), 'expires in 60m 00s'));
+    await timed.clock.runFor(1000);
+    assert.equal(await timed.textContent('.oauth-expiry'), 'expires in 59m 59s');
+    await timed.clock.runFor(3600 * 1000);
+    assert.equal(await timed.textContent('.oauth-token-status'), '⚠ Token expired — click Request Token again');
+    assert.deepEqual(clocked.errors, []);
+  } finally {
+    await clocked.context.close();
+  }
+});

@@ -1,0 +1,35 @@
+// Fetching a Bearer token by the OAuth2 client-credentials grant. The token goes into the auth
+// record that asked for it, whichever tab is shown when the answer comes; every fetch is logged,
+// never with the secret or the token.
+import { getEnv } from '../core/model.js';
+import { tokenRequest, readTokenAnswer } from '../core/oauth.js';
+import { oauthLogMembers } from '../core/log-entry.js';
+import { store, notify } from '../store.js';
+import { host } from '../host.js';
+import { writeLog } from './console.js';
+
+function errorText(error) {
+  return typeof error === 'string' ? error : String(error?.message ?? error);
+}
+
+// { missing } when a required setting is empty (nothing is sent); else, once the answer is in
+// and logged, { token, expiresIn } or { failure }.
+export async function requestToken(auth) {
+  const request = tokenRequest(auth, getEnv(store.state));
+  if (request.missing) return request;
+  const { opts, tokenUrl, tokenField, credMethod } = request;
+  let outcome;
+  try {
+    outcome = readTokenAnswer(await host.invoke('send_request', { opts }), tokenField);
+  } catch (error) {
+    outcome = { failure: errorText(error) };
+  }
+  if (outcome.failure !== undefined) {
+    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure }));
+    return outcome;
+  }
+  auth.token = outcome.token;
+  notify('draft', { field: 'auth' });
+  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod }));
+  return outcome;
+}
