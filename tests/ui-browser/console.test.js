@@ -68,9 +68,15 @@ function rows() {
   })));
 }
 
-// The detail of the row at idx, as section title → lines "key → value" (a keyless line alone).
-function detail(idx) {
-  return page.$eval(`#console-body .clog-row:nth-child(${idx + 1}) .clog-detail`, (block) => {
+// Rows sit in runs; the idx-th row of the whole list.
+const rowAt = (idx) => page.locator('#console-body .clog-row').nth(idx);
+const clickRow = (idx) => rowAt(idx).locator('.clog-summary').click();
+
+// The detail of the row at idx, opened by a click, as section title → lines "key → value" (a
+// keyless line alone).
+async function detail(idx) {
+  if (!(await rowAt(idx).evaluate((row) => row.classList.contains('expanded')))) await clickRow(idx);
+  return rowAt(idx).locator('.clog-detail').evaluate((block) => {
     const sections = {};
     let current = null;
     for (const node of block.children) {
@@ -184,7 +190,7 @@ test('detail: sections in order, unresolved variables in red, no automatic heade
     'Headers sent': [`Authorization→${MASK}`, `X-Note→${markup}`],
     Response: ['status→201 Created', 'time→7ms', 'size→0 B'],
   });
-  const tones = await page.$$eval('#console-body .clog-row:first-child .clog-val', (values) => values
+  const tones = await rowAt(0).locator('.clog-val').evaluateAll((values) => values
     .filter((value) => getComputedStyle(value).color === getComputedStyle(document.querySelector('.tone-unresolved')).color)
     .map((value) => value.textContent));
   assert.deepEqual(tones, ['unresolved']);
@@ -202,8 +208,8 @@ test('one expanded row at a time; a second click on it collapses it', async () =
   await write(answered(200), answered(404), answered(503));
   const expanded = () => page.$$eval('#console-body .clog-row', (list) => list
     .map((row, idx) => (row.classList.contains('expanded') ? idx : null)).filter((idx) => idx !== null));
-  const detailShown = (idx) => page.$eval(`#console-body .clog-row:nth-child(${idx + 1}) .clog-detail`, (el) => el.offsetHeight > 0);
-  const click = (idx) => page.click(`#console-body .clog-row:nth-child(${idx + 1}) .clog-summary`);
+  const detailShown = (idx) => rowAt(idx).locator('.clog-detail').evaluate((el) => el.offsetHeight > 0);
+  const click = clickRow;
   await click(0);
   assert.deepEqual(await expanded(), [0]);
   assert.equal(await detailShown(0), true);
@@ -213,20 +219,22 @@ test('one expanded row at a time; a second click on it collapses it', async () =
   await click(2);
   assert.deepEqual(await expanded(), []);
   await click(1);
-  await page.click('#console-body .clog-row:nth-child(2) .clog-detail');
+  await rowAt(1).locator('.clog-detail').click();
   assert.deepEqual(await expanded(), [1], 'a click in the detail leaves it open, for selecting text');
 });
 
 test('the 501st entry drops the first, its row and its error mark: badge 500, copy gives 500 lines from the former second', async () => {
   await page.evaluate(async () => {
     const { writeLog } = await import('/js/actions/console.js');
-    await writeLog({ level: 'error', n: 1 });
-    for (let n = 2; n <= 500; n += 1) await writeLog({ level: 'info', n });
+    await writeLog({ level: 'error', n: 1, request: { url: 'https://api.test/1' } });
+    for (let n = 2; n <= 500; n += 1) await writeLog({ level: 'info', n, request: { url: `https://api.test/${n}` } });
   });
   assert.deepEqual(await badge(), { text: '500', shown: true, error: true });
-  await write({ level: 'info', n: 501 });
+  await write({ level: 'info', n: 501, request: { url: 'https://api.test/501' } });
   assert.deepEqual(await badge(), { text: '500', shown: true, error: false });
-  assert.equal(await page.$$eval('#console-body .clog-row', (list) => list.length), 500);
+  const urls = await page.$$eval('#console-body .clog-url', (list) => list.map((url) => url.textContent));
+  assert.equal(urls.length, 500);
+  assert.deepEqual([urls[0], urls[499]], ['https://api.test/2', 'https://api.test/501']);
   assert.equal((await hostCalls(page, 'append_log')).length, 501, 'every entry reached the file');
   await setClipboard('before');
   await page.click('#console-copy-btn');
@@ -234,7 +242,7 @@ test('the 501st entry drops the first, its row and its error mark: badge 500, co
   const lines = (await clipboard()).split('\n');
   assert.equal(lines.length, 500);
   assert.deepEqual([JSON.parse(lines[0]).n, JSON.parse(lines[499]).n], [2, 501]);
-  assert.deepEqual(Object.keys(JSON.parse(lines[0])), ['ts', 'level', 'n']);
+  assert.deepEqual(Object.keys(JSON.parse(lines[0])), ['ts', 'level', 'n', 'request']);
   const appended = (await hostCalls(page, 'append_log')).map((call) => call.args.line);
   assert.deepEqual(lines, appended.slice(1), 'the same lines as in the log file');
   await eventually(async () => assert.ok((await visibleToasts(page)).some((toast) => toast.text === 'Logs copied to clipboard' && toast.classes === 'toast toast-success')));

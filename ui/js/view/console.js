@@ -1,6 +1,7 @@
 // The console panel at the bottom of the workspace: one row per kept entry, a count badge,
 // copy, clear, and a panel that folds to its bar and can be resized. Rows are added one at a
-// time as entries arrive, never redrawn all at once, so a full console stays cheap.
+// time as entries arrive, never redrawn all at once, and sit in runs of 50 so that adding or
+// dropping one lays out one run rather than all 500 rows.
 import { store, onChange } from '../store.js';
 import { clearConsole } from '../actions/console.js';
 import { consoleRow, consoleCount, consoleText } from '../core/log-entry.js';
@@ -17,6 +18,7 @@ const CONSOLE_MAX_SHARE = 0.6;
 // A reader this close to the end follows new rows; one further up keeps their place.
 const FOLLOW_DISTANCE = 60;
 const TOAST_MS = 1800;
+const ROWS_PER_RUN = 50;
 
 // The height the panel opens at, kept for the run after a resize or a close.
 let rememberedHeight = null;
@@ -51,27 +53,55 @@ function detailLine({ key, value, tone }) {
   return node;
 }
 
+// The entry each drawn row shows, for filling its detail when it is first opened.
+const rowEntries = new WeakMap();
+
+// The detail block starts empty and is filled on first opening: most rows are never opened, and
+// their details would be most of the console's elements.
 export function buildConsoleRow(entry) {
-  const { level, time, summary, sections } = consoleRow(entry);
+  const { level, time, summary } = consoleRow(entry);
   const row = element('div', `clog-row level-${level}`);
   const head = element('div', 'clog-summary');
   head.append(element('span', 'clog-time', time), element('span', 'clog-chevron', '►'), ...summary.map(summaryPart));
-  const detail = element('div', 'clog-detail');
-  for (const { title, lines } of sections) {
+  row.append(head, element('div', 'clog-detail'));
+  rowEntries.set(row, entry);
+  return row;
+}
+
+function fillDetail(row) {
+  const detail = row.querySelector('.clog-detail');
+  if (detail.childElementCount > 0) return;
+  for (const { title, lines } of consoleRow(rowEntries.get(row)).sections) {
     detail.append(element('div', 'clog-section', title), ...lines.map(detailLine));
   }
-  row.append(head, detail);
-  return row;
 }
 
 function followsEnd(body) {
   return body.scrollHeight - body.scrollTop - body.clientHeight < FOLLOW_DISTANCE;
 }
 
+// The run that takes the next row: the last one, or a new one when it is full.
+function openRun(body) {
+  const last = body.lastElementChild;
+  if (last && last.childElementCount < ROWS_PER_RUN) return last;
+  const run = element('div', 'clog-run');
+  body.append(run);
+  return run;
+}
+
 export function appendConsoleRow(entry) {
   const body = consoleBody();
-  body.append(buildConsoleRow(entry));
+  openRun(body).append(buildConsoleRow(entry));
   if (followsEnd(body)) body.scrollTop = body.scrollHeight;
+}
+
+function dropOldestRows(count) {
+  const body = consoleBody();
+  for (let n = 0; n < count && body.firstElementChild; n += 1) {
+    const run = body.firstElementChild;
+    run.firstElementChild?.remove();
+    if (run.childElementCount === 0) run.remove();
+  }
 }
 
 export function updateConsoleCount() {
@@ -81,9 +111,13 @@ export function updateConsoleCount() {
 
 // Every kept entry drawn afresh: after a clear, or whatever else changed the list wholesale.
 export function renderConsole() {
-  const fragment = document.createDocumentFragment();
-  fragment.append(...store.consoleLogs.map(buildConsoleRow));
-  consoleBody().replaceChildren(fragment);
+  const runs = [];
+  for (let start = 0; start < store.consoleLogs.length; start += ROWS_PER_RUN) {
+    const run = element('div', 'clog-run');
+    run.append(...store.consoleLogs.slice(start, start + ROWS_PER_RUN).map(buildConsoleRow));
+    runs.push(run);
+  }
+  consoleBody().replaceChildren(...runs);
   updateConsoleCount();
 }
 
@@ -93,8 +127,7 @@ function showEntries({ added, dropped = 0 }) {
     return;
   }
   // The rows of entries the cap dropped leave with them, oldest first.
-  const body = consoleBody();
-  for (let n = 0; n < dropped; n += 1) body.firstElementChild?.remove();
+  dropOldestRows(dropped);
   appendConsoleRow(added);
   updateConsoleCount();
 }
@@ -104,7 +137,9 @@ function showEntries({ added, dropped = 0 }) {
 function toggleRow(row) {
   const wasExpanded = row.classList.contains('expanded');
   for (const open of consoleBody().querySelectorAll('.clog-row.expanded')) open.classList.remove('expanded');
-  if (!wasExpanded) row.classList.add('expanded');
+  if (wasExpanded) return;
+  fillDetail(row);
+  row.classList.add('expanded');
 }
 
 const isCollapsed = () => $('#console-panel').hasClass('collapsed');
