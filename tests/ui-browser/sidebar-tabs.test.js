@@ -205,6 +205,9 @@ test('sidebar: new collection, add request and rename through the page\'s own di
   await page.click('#new-col-btn');
   await answerDialog({ type: '  Billing <b>  ' });
   assert.equal(await page.textContent('.collection:last-child .col-name'), 'Billing <b>');
+  // The new collection's settings open by themselves.
+  await page.click('.col-settings-overlay.visible .modal-close');
+  await page.waitForSelector('.col-settings-overlay', { state: 'detached' });
   await openMenu('Billing <b>', 'Add request');
   await answerDialog({ type: 'List invoices' });
   assert.equal(await page.textContent('.collection:last-child .req-item.active .req-name'), 'List invoices');

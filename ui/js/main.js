@@ -14,6 +14,7 @@ import { wireEditor } from './view/editor/editor.js';
 import { wireResponse } from './view/response.js';
 import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
+import { openColSettings } from './view/collection-settings.js';
 
 const $ = window.jQuery;
 
@@ -28,7 +29,7 @@ function wireControls() {
   applyStoredTheme();
   wireFileStatus();
   wireContextMenuBlock();
-  wireSidebar();
+  wireSidebar({ openColSettings });
   wireEditor();
   wireResponse();
   wireEnvironments();

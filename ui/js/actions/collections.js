@@ -5,9 +5,12 @@ import { uid, findCollection, newRequestRecord, newCollectionRecord } from '../c
 import { store, notify } from '../store.js';
 import { loadRequest, closeTabsOf } from './tabs.js';
 
+// Returns the new collection's id, for its settings to open on.
 export function createCollection(name) {
-  store.state.collections.push(newCollectionRecord(uid(), name));
+  const col = newCollectionRecord(uid(), name);
+  store.state.collections.push(col);
   notify('workspace', { persist: true });
+  return col.id;
 }
 
 export function renameCollection(colId, name) {

@@ -16,6 +16,9 @@ const $ = window.jQuery;
 const MENU_EDGE_ROOM = 180;
 const MENU_GAP = 2;
 
+// The collection settings modal, handed over by the composition root.
+let openColSettings = () => {};
+
 function buildCollectionHeader(col) {
   const header = element('div', col.open ? 'col-header open' : 'col-header');
   header.dataset.col = col.id;
@@ -95,9 +98,9 @@ function showCommittedRequest() {
 
 // The environments view draws the environments and the picker's label; a change of theirs
 // alone leaves the tree as it is.
-function onWorkspaceChange({ commit, environmentsOnly }) {
+function onWorkspaceChange({ commit, environmentsOnly, redraw }) {
   if (commit) showCommittedRequest();
-  else if (!environmentsOnly) renderSidebar();
+  else if (!environmentsOnly && redraw !== false) renderSidebar();
 }
 
 export function closeAllMenus() {
@@ -119,9 +122,7 @@ function openCollectionMenu(button, colId) {
   const menu = element('div', 'col-menu');
   menu.append(
     menuEntry('✎', 'Rename', () => askRename(colId)),
-    // The collection settings modal comes with collection auth; until then the entry only
-    // closes the menu.
-    menuEntry('⚙', 'Edit collection', () => {}),
+    menuEntry('⚙', 'Edit collection', () => openColSettings(findCollection(store.state, colId))),
     menuEntry('+', 'Add request', () => newRequest(colId)),
     element('div', 'col-menu-sep'),
     menuEntry('✕', 'Delete collection', () => askDeleteCollection(colId), 'danger'),
@@ -158,10 +159,13 @@ async function askDeleteCollection(colId) {
 
 async function askNewCollection() {
   const name = await dlgPrompt('New collection', '', 'Enter a name for the collection');
-  if (name !== null) createCollection(name);
+  if (name === null) return;
+  const colId = createCollection(name);
+  openColSettings(findCollection(store.state, colId));
 }
 
-export function wireSidebar() {
+export function wireSidebar({ openColSettings: openSettings } = {}) {
+  if (openSettings) openColSettings = openSettings;
   onChange('workspace', onWorkspaceChange);
   onChange('tabs', markActiveRequest);
   closeOnOutsideClick('.col-menu', closeAllMenus);
