@@ -2,14 +2,15 @@
 // keep a fixed order, since the line is written in the order the object holds them.
 import { CREDENTIAL_MASK } from './credentials.js';
 import { statusClass } from './response.js';
+import { DEFAULT_HEADERS } from './headers.js';
 
 export { CREDENTIAL_MASK };
 
 // The console keeps at most this many entries; a newer one drops the oldest.
 export const CONSOLE_MAX = 500;
 
-// Headers every send carries, left out of the logged headers as noise.
-export const UNLOGGED_HEADERS = Object.freeze(['User-Agent', 'Accept', 'Connection']);
+// The automatic headers every send carries are noise in a log; they are never listed.
+const UNLISTED_HEADERS = Object.keys(DEFAULT_HEADERS);
 
 // The full entry: the moment first (ISO 8601 UTC with milliseconds), then the members as given.
 export function logEntry(members, now = new Date()) {
@@ -172,7 +173,7 @@ function variableLines(vars) {
 
 function headerLines(headers) {
   return Object.entries(headers ?? {})
-    .filter(([name]) => !UNLOGGED_HEADERS.includes(name))
+    .filter(([name]) => !UNLISTED_HEADERS.includes(name))
     .map(([name, value]) => line(name, value));
 }
 

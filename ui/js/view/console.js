@@ -11,8 +11,8 @@ import { copyText } from './widgets/clipboard.js';
 
 const $ = window.jQuery;
 
-export const CONSOLE_DEFAULT_HEIGHT = 220;
-export const CONSOLE_MIN_HEIGHT = 80;
+const CONSOLE_DEFAULT_HEIGHT = 220;
+const CONSOLE_MIN_HEIGHT = 80;
 // The panel may take at most this share of the window's height.
 const CONSOLE_MAX_SHARE = 0.6;
 // A reader this close to the end follows new rows; one further up keeps their place.
@@ -174,7 +174,7 @@ async function copyLogs() {
   showToast('Logs copied to clipboard', 'success', TOAST_MS);
 }
 
-export function clampConsoleHeight(height, windowHeight = window.innerHeight) {
+function clampConsoleHeight(height, windowHeight = window.innerHeight) {
   return Math.min(Math.max(height, CONSOLE_MIN_HEIGHT), Math.floor(windowHeight * CONSOLE_MAX_SHARE));
 }
 
