@@ -226,7 +226,35 @@ async function environmentViews() {
   });
 }
 
+// The Auth tab: an inherited default, and Bearer with OAuth2 after a token was fetched.
+async function authViews() {
+  const oauth = {
+    type: 'bearer', token: '', oauthMode: 'oauth2', oauthTokenUrl: 'https://auth.example.com/oauth/token',
+    oauthClientId: 'korvane-cli', oauthClientSecret: 'hunter2', oauthScope: 'read:api', oauthGrantType: 'client_credentials',
+    oauthTokenField: 'access_token', oauthCredMethod: 'body',
+  };
+  const answer = { status: 200, status_text: 'OK', headers: {}, body: '{"access_token":"eyJhbGciOi","expires_in":3600}', elapsed_ms: 9 };
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await resetWorkspace(page, [{ id: 'c', name: 'Payments API', open: true, baseUrl: '',
+      colAuth: { type: 'basic', token: '', user: 'ana', pass: 'x', key: '', value: '' },
+      requests: [request('i', 'Inherits', { auth: { type: 'inherit' } }), request('o', 'Token', { auth: oauth })] }]);
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('.req-item[data-req="i"]');
+      await page.click('#tabs-row .tab[data-tab="auth"]');
+      await saveScreenshot(page, `${theme}-auth-inherited`);
+      await page.click('.req-item[data-req="o"]');
+      await page.click('#tabs-row .tab[data-tab="auth"]');
+      await page.click('.oauth-request-btn');
+      await page.waitForSelector('.oauth-expiry');
+      await saveScreenshot(page, `${theme}-auth-oauth2`);
+    }
+  });
+}
+
 try {
+  await authViews();
   await shellViews();
   await editorViews();
   await environmentViews();
