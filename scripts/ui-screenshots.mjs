@@ -253,7 +253,23 @@ async function authViews() {
   });
 }
 
+// The help panel, in a dark and a light theme.
+async function helpViews() {
+  await withApp({}, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    for (const theme of ['dracula', 'light-warm']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('#help-btn');
+      await page.waitForTimeout(500);
+      await saveScreenshot(page, `${theme}-help`);
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(300);
+    }
+  });
+}
+
 try {
+  await helpViews();
   await authViews();
   await shellViews();
   await editorViews();

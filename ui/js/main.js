@@ -14,6 +14,7 @@ import { wireEditor } from './view/editor/editor.js';
 import { wireResponse } from './view/response.js';
 import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
+import { wireHelp } from './view/help.js';
 import { openColSettings } from './view/collection-settings.js';
 
 const $ = window.jQuery;
@@ -33,6 +34,7 @@ function wireControls() {
   wireEditor();
   wireResponse();
   wireEnvironments();
+  wireHelp();
   wireConsole();
 }
 

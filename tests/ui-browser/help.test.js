@@ -1,0 +1,67 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHarness, openApp, eventually } from './support/app.js';
+
+let harness;
+let app;
+let page;
+before(async () => {
+  harness = await startHarness();
+  app = await openApp(harness);
+  page = app.page;
+});
+after(async () => {
+  assert.deepEqual(app?.errors ?? [], []);
+  await app?.context.close();
+  await harness?.close();
+});
+
+const state = () => page.evaluate(() => document.querySelector('#help-modal').className.split(' ').filter(Boolean).sort().join(' '));
+
+async function openHelp() {
+  await page.click('#help-btn');
+  await eventually(async () => assert.equal(await state(), 'open visible'));
+}
+
+async function closed() {
+  await eventually(async () => assert.equal(await state(), ''));
+}
+
+test('help: sections in order, rows with their emphasis, the tip and the footer', async () => {
+  await openHelp();
+  const help = await page.evaluate(() => ({
+    sections: [...document.querySelectorAll('.help-section-title')].map((title) => title.textContent),
+    rows: document.querySelectorAll('.help-row').length,
+    menuRow: [...document.querySelectorAll('.help-row')][6].querySelector('.help-text').textContent,
+    bold: [...document.querySelectorAll('.help-row')][0].querySelector('b').textContent,
+    keys: [...document.querySelectorAll('.help-text .kbd')].map((key) => key.textContent),
+    tip: document.querySelector('.help-tip').textContent,
+    footer: document.querySelector('#help-footer').textContent.trim(),
+  }));
+  assert.deepEqual(help, {
+    sections: ['Getting started', 'Collections & requests', 'Building a request', 'Auth — two-panel layout', 'Collection settings',
+      'Environments & variables', 'Response & console', 'Themes', 'Logging'],
+    rows: 32,
+    menuRow: 'Click ⋯ on any collection header to access: Rename, Edit collection (base URL & auth), Add request, and Delete collection.',
+    bold: 'Open file',
+    keys: ['Enter', 'Enter', 'Esc'],
+    tip: '💡 Tip: This app is fully local — no account, no cloud, no telemetry. Your data lives only in the .json file you link. Back it up like any other project file, or keep it in a git repository to track changes over time.',
+    footer: 'Press Esc or click outside to close',
+  });
+  await page.click('#help-close');
+  await closed();
+});
+
+test('help: clicks inside keep it open; the backdrop and Escape close it; Escape does nothing when closed', async () => {
+  await openHelp();
+  for (const inside of ['#help-title', '.help-row', '#help-footer']) await page.click(inside);
+  assert.equal(await state(), 'open visible');
+  await page.mouse.click(10, 10);
+  assert.equal(await state(), 'closing open', 'closing first');
+  await closed();
+  await openHelp();
+  await page.keyboard.press('Escape');
+  await closed();
+  await page.keyboard.press('Escape');
+  assert.equal(await state(), '');
+});
