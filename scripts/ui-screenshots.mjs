@@ -268,7 +268,33 @@ async function helpViews() {
   });
 }
 
+// The collection settings modal with Basic credentials (a long name cut short), then API Key.
+async function collectionSettingsViews() {
+  await withApp({}, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await resetWorkspace(page, [{ id: 'c', name: 'Payments API — production and staging accounts, EU region', open: true,
+      baseUrl: '{{baseUrl}}/v2', colAuth: { type: 'basic', token: '', user: 'ana', pass: 'hunter2', key: '', value: '' },
+      requests: [request('i', 'List charges', { auth: { type: 'inherit' } })] }]);
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.hover('.col-header[data-col="c"]');
+      await page.click('.col-header[data-col="c"] .col-dots-btn');
+      await page.click('.col-menu-item:has-text("Edit collection")');
+      await page.waitForTimeout(500);
+      // The type chosen in the theme before stays, as auth edits do.
+      await page.selectOption('#col-auth-type', 'basic');
+      await page.focus('#col-auth-pass');
+      await saveScreenshot(page, `${theme}-collection-settings`);
+      await page.selectOption('#col-auth-type', 'apikey');
+      await saveScreenshot(page, `${theme}-collection-settings-apikey`);
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(300);
+    }
+  });
+}
+
 try {
+  await collectionSettingsViews();
   await helpViews();
   await authViews();
   await shellViews();
