@@ -4,6 +4,7 @@ import { createServer } from 'node:http';
 import { readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { randomUUID } from 'node:crypto';
+import { eventually, openDataFile } from './support/eventually.mjs';
 import { startDesktop, binary } from './support/app.mjs';
 
 let server;
@@ -12,20 +13,6 @@ let app;
 const seen = [];
 const secret = `secret-${randomUUID()}`;
 const tokens = [`token-${randomUUID()}`, `token-${randomUUID()}`];
-
-async function eventually(check, what) {
-  let last;
-  for (let attempt = 0; attempt < 100; attempt += 1) {
-    try {
-      last = await check();
-      if (last) return last;
-    } catch (error) {
-      last = error;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${last})`);
-}
 
 before(async () => {
   server = createServer((request, response) => {
@@ -73,10 +60,7 @@ test('a token fetched from the token endpoint (in the body, then in the header) 
     environments: [{ id: 'e', name: 'Local', vars: [{ k: 'idp', v: base }, { k: 'secret', v: secret }] }],
     activeEnvId: 'e',
   }));
-  await eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up');
-  await desktop.queueDialogAnswers([path]);
-  await click('#open-file-btn');
-  await eventually(() => app.execute('return !!document.querySelector(".req-item[data-req=\'r\']");'), 'the file loaded');
+  await openDataFile(desktop, app, path);
   await click('.req-item[data-req="r"]');
   await click('#tabs-row .tab[data-tab="auth"]');
 

@@ -2,23 +2,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { eventually } from './support/eventually.mjs';
 import { startDesktop } from './support/app.mjs';
 
 const ENTER = '\uE007';
-
-async function eventually(check, what) {
-  let last;
-  for (let attempt = 0; attempt < 100; attempt += 1) {
-    try {
-      last = await check();
-      if (last) return last;
-    } catch (error) {
-      last = error;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${last})`);
-}
 
 async function readWorkspace(path) {
   return JSON.parse(await readFile(path, 'utf8'));

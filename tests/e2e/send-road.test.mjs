@@ -4,26 +4,13 @@ import { createServer } from 'node:http';
 import { readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { randomUUID } from 'node:crypto';
+import { eventually, openDataFile } from './support/eventually.mjs';
 import { startDesktop, binary } from './support/app.mjs';
 
 let server;
 let desktop;
 let app;
 const seen = [];
-
-async function eventually(check, what) {
-  let last;
-  for (let attempt = 0; attempt < 100; attempt += 1) {
-    try {
-      last = await check();
-      if (last) return last;
-    } catch (error) {
-      last = error;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${last})`);
-}
 
 before(async () => {
   server = createServer((request, response) => {
@@ -59,10 +46,7 @@ test('a request with a variable, a base URL, a path variable and bearer auth: se
     environments: [{ id: 'e', name: 'Local', vars: [{ k: 'host', v: base }, { k: 'token', v: token }] }],
     activeEnvId: 'e',
   }));
-  await eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up');
-  await desktop.queueDialogAnswers([path]);
-  await app.session.click('#open-file-btn');
-  await eventually(() => app.execute('return document.querySelector("#file-status").textContent === "road.json";'), 'the file linked');
+  await openDataFile(desktop, app, path);
   await app.execute('document.querySelector(".req-item[data-req=\'r\']").click();');
   await app.session.click('#send-btn');
 
