@@ -1,7 +1,7 @@
 // The console panel at the bottom of the workspace: one row per kept entry, a count badge,
 // copy, clear, and a panel that folds to its bar and can be resized. Rows are added one at a
 // time as entries arrive, never redrawn all at once, and sit in runs of 50 so that adding or
-// dropping one lays out one run rather than all 500 rows.
+// dropping one lays out one run rather than all 500 rows, and runs out of view are skipped.
 import { store, onChange } from '../store.js';
 import { clearConsole } from '../actions/console.js';
 import { consoleRow, consoleCount, consoleText } from '../core/log-entry.js';
@@ -80,18 +80,33 @@ function followsEnd(body) {
   return body.scrollHeight - body.scrollTop - body.clientHeight < FOLLOW_DISTANCE;
 }
 
+// A run out of view stands in at the height of its rows (see .clog-run), so it must know
+// how many it holds.
+function countRows(run) {
+  run.style.setProperty('--rows', String(run.childElementCount));
+  return run;
+}
+
+function newRun(rows) {
+  const run = element('div', 'clog-run');
+  run.append(...rows);
+  return countRows(run);
+}
+
 // The run that takes the next row: the last one, or a new one when it is full.
 function openRun(body) {
   const last = body.lastElementChild;
   if (last && last.childElementCount < ROWS_PER_RUN) return last;
-  const run = element('div', 'clog-run');
+  const run = newRun([]);
   body.append(run);
   return run;
 }
 
 export function appendConsoleRow(entry) {
   const body = consoleBody();
-  openRun(body).append(buildConsoleRow(entry));
+  const run = openRun(body);
+  run.append(buildConsoleRow(entry));
+  countRows(run);
   if (followsEnd(body)) body.scrollTop = body.scrollHeight;
 }
 
@@ -101,6 +116,7 @@ function dropOldestRows(count) {
     const run = body.firstElementChild;
     run.firstElementChild?.remove();
     if (run.childElementCount === 0) run.remove();
+    else countRows(run);
   }
 }
 
@@ -113,9 +129,7 @@ export function updateConsoleCount() {
 export function renderConsole() {
   const runs = [];
   for (let start = 0; start < store.consoleLogs.length; start += ROWS_PER_RUN) {
-    const run = element('div', 'clog-run');
-    run.append(...store.consoleLogs.slice(start, start + ROWS_PER_RUN).map(buildConsoleRow));
-    runs.push(run);
+    runs.push(newRun(store.consoleLogs.slice(start, start + ROWS_PER_RUN).map(buildConsoleRow)));
   }
   consoleBody().replaceChildren(...runs);
   updateConsoleCount();
@@ -136,10 +150,14 @@ function showEntries({ added, dropped = 0 }) {
 // was the open one.
 function toggleRow(row) {
   const wasExpanded = row.classList.contains('expanded');
-  for (const open of consoleBody().querySelectorAll('.clog-row.expanded')) open.classList.remove('expanded');
+  for (const open of consoleBody().querySelectorAll('.clog-row.expanded')) {
+    open.classList.remove('expanded');
+    open.parentElement.classList.remove('has-open');
+  }
   if (wasExpanded) return;
   fillDetail(row);
   row.classList.add('expanded');
+  row.parentElement.classList.add('has-open');
 }
 
 const isCollapsed = () => $('#console-panel').hasClass('collapsed');
