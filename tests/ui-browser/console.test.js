@@ -248,6 +248,33 @@ test('the 501st entry drops the first, its row and its error mark: badge 500, co
   await eventually(async () => assert.ok((await visibleToasts(page)).some((toast) => toast.text === 'Logs copied to clipboard' && toast.classes === 'toast toast-success')));
 });
 
+test('rows out of view stand in at their true height, after drops and with a row open', async () => {
+  await page.evaluate(async () => {
+    const { writeLog } = await import('/js/actions/console.js');
+    for (let n = 1; n <= 530; n += 1) await writeLog({ level: 'info', request: { url: `https://api.test/${n}` } });
+  });
+  await rowAt(260).locator('.clog-summary').click();
+  // The list's height as drawn with runs skipped, then with every run drawn.
+  const heights = () => page.evaluate(async () => {
+    const body = document.querySelector('#console-body');
+    const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+    for (const top of [0, body.scrollHeight]) {
+      body.scrollTop = top;
+      await frame();
+    }
+    const skipped = body.scrollHeight;
+    const all = document.createElement('style');
+    all.textContent = '.clog-run { content-visibility: visible !important; }';
+    document.head.append(all);
+    const drawn = body.scrollHeight;
+    all.remove();
+    return { skipped, drawn };
+  });
+  const { skipped, drawn } = await heights();
+  assert.equal(skipped, drawn);
+  assert.ok(drawn > 500 * 27, 'the open row adds its detail');
+});
+
 test('copy on an empty console says so and leaves the clipboard as it was', async () => {
   await setClipboard('kept text');
   await page.click('#console-copy-btn');
