@@ -32,7 +32,7 @@ function announcements(fn) {
 
 const written = (change, envId) => [
   { topic: 'environments', change, envId },
-  { topic: 'workspace', persist: true, environmentsOnly: true },
+  { topic: 'workspace', persist: true, redraw: false },
 ];
 
 const names = () => store.state.environments.map((env) => env.name);

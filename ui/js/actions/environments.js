@@ -1,6 +1,6 @@
 // Environments: create, rename, delete, activate, and edits of their variables. Each change is
 // announced under 'environments' (detail { change, envId }) and then as a workspace change
-// that must reach the file; that one carries environmentsOnly, so views of the collections
+// that must reach the file; that one carries redraw: false, so views of the collections
 // need not redraw for it. Dialogs are the caller's; an environment is looked up again by id,
 // since it may be gone by the time a dialog is answered.
 import { uid } from '../core/model.js';
@@ -13,7 +13,7 @@ function findEnvironment(envId) {
 
 function announce(change, envId) {
   notify('environments', { change, envId });
-  notify('workspace', { persist: true, environmentsOnly: true });
+  notify('workspace', { persist: true, redraw: false });
 }
 
 // Appended at the end; the active environment stays as it was.

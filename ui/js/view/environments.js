@@ -136,8 +136,8 @@ function onEnvironmentsChange({ change, envId }) {
 }
 
 // A workspace read from a file (or the seed at start) brings its own environments.
-function onWorkspaceChange({ commit, environmentsOnly }) {
-  if (commit || environmentsOnly) return;
+function onWorkspaceChange({ commit, redraw }) {
+  if (commit || redraw === false) return;
   drawActiveEnvName();
   if ($(MODAL).hasClass('open')) renderEnvModal();
 }

@@ -96,11 +96,11 @@ function showCommittedRequest() {
   item.querySelector('.req-name').textContent = req.name;
 }
 
-// The environments view draws the environments and the picker's label; a change of theirs
-// alone leaves the tree as it is.
-function onWorkspaceChange({ commit, environmentsOnly, redraw }) {
+// A change that says nothing drawn here changed (environments, whose view draws the picker's
+// label; auth choices; collection settings being typed) leaves the tree as it is.
+function onWorkspaceChange({ commit, redraw }) {
   if (commit) showCommittedRequest();
-  else if (!environmentsOnly && redraw !== false) renderSidebar();
+  else if (redraw !== false) renderSidebar();
 }
 
 export function closeAllMenus() {
