@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bridge/json_nesting.h"
+#include "bridge/json_reader.h"
 
 namespace korvane {
 namespace {
@@ -31,12 +32,12 @@ void HostMessageRouter::receive(std::optional<std::string_view> text, Reply repl
                   std::to_string(kMaxMessageNesting) + " levels"});
     return;
   }
-  Json message = text ? Json::parse(*text, nullptr, false) : Json();
-  if (!message.is_object()) {
+  std::optional<Json> message = text ? readJson(*text) : std::nullopt;
+  if (!message || !message->is_object()) {
     reply(Failure{std::string(kMalformedMessage)});
     return;
   }
-  route(message, std::move(reply));
+  route(*message, std::move(reply));
 }
 
 void HostMessageRouter::route(const Json& message, Reply reply) const {

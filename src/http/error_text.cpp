@@ -48,4 +48,13 @@ std::string transferCause(CURLcode code, std::string_view errorBuffer, long osEr
   return cause;
 }
 
+std::string headLineTooLongCause() {
+  return "response header too large: a header line may hold at most " +
+         std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB";
+}
+
+std::string requestHeadTooLargeCause() {
+  return "request headers too large: the request line and headers may hold at most 1 MB";
+}
+
 }  // namespace korvane

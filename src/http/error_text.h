@@ -22,4 +22,9 @@ std::string errorText(ErrorKind kind, std::string_view url, std::string_view cau
 // with its number when one lies beneath it.
 std::string transferCause(CURLcode code, std::string_view errorBuffer, long osError);
 
+// Causes for libcurl's own size limits, which it reports as out of memory: a header line of
+// the answer longer than it holds (CURL_MAX_HTTP_HEADER), and a request head over 1 MB.
+std::string headLineTooLongCause();
+std::string requestHeadTooLargeCause();
+
 }  // namespace korvane

@@ -21,13 +21,30 @@ bool hasHeader(const RequestPlan& plan, std::string_view name) {
   return false;
 }
 
-bool appendLine(HeaderList& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-  if (!grown) return false;
-  (void)list.release();
-  list.reset(grown);
-  return true;
-}
+// Appends lines in constant time each: curl_slist_append walks the whole list every time,
+// which made 100,000 headers take most of a minute.
+class HeaderListBuilder {
+ public:
+  explicit HeaderListBuilder(HeaderList& list) : list_(list), tail_(list.get()) {
+    while (tail_ && tail_->next) tail_ = tail_->next;
+  }
+
+  bool append(const std::string& line) {
+    curl_slist* node = curl_slist_append(nullptr, line.c_str());
+    if (!node) return false;
+    if (tail_) {
+      tail_->next = node;
+    } else {
+      list_.reset(node);
+    }
+    tail_ = node;
+    return true;
+  }
+
+ private:
+  HeaderList& list_;
+  curl_slist* tail_;
+};
 
 bool isBlank(std::string_view value) {
   return value.find_first_not_of(" \t") == std::string_view::npos;
@@ -36,15 +53,16 @@ bool isBlank(std::string_view value) {
 // The request's header lines in libcurl's terms, which also switch off what it would add of
 // its own: a Content-Type for a body and "Expect: 100-continue" for a large one.
 bool buildHeaderLines(const RequestPlan& plan, HeaderList& list) {
+  HeaderListBuilder lines(list);
   for (const auto& [name, value] : plan.headers) {
     // "Name:" alone would tell libcurl to remove the header; "Name;" sends it empty.
     std::string line = isBlank(value) ? name + ";" : name + ": " + value;
-    if (!appendLine(list, line)) return false;
+    if (!lines.append(line)) return false;
   }
-  if (plan.body && !hasHeader(plan, "Content-Type") && !appendLine(list, "Content-Type:")) {
+  if (plan.body && !hasHeader(plan, "Content-Type") && !lines.append("Content-Type:")) {
     return false;
   }
-  return hasHeader(plan, "Expect") || appendLine(list, "Expect:");
+  return hasHeader(plan, "Expect") || lines.append("Expect:");
 }
 
 // Bytes announced by Content-Length, or 0 when it is absent or unreadable.
@@ -207,6 +225,15 @@ bool Exchange::headArrived() {
   return true;
 }
 
+// Before the answer's head is complete our own buffers hold next to nothing, so libcurl's
+// out-of-memory there is one of its size limits: on the request's head when nothing was
+// sent yet, else on one line of the answer's head.
+std::string Exchange::headTooLargeCause() const {
+  long requestBytes = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_REQUEST_SIZE, &requestBytes);
+  return requestBytes == 0 ? requestHeadTooLargeCause() : headLineTooLongCause();
+}
+
 bool Exchange::finishTransfer(CURLcode result) {
   if (outcome_) return false;
   if (redirectTo_) {
@@ -218,8 +245,11 @@ bool Exchange::finishTransfer(CURLcode result) {
     long osError = 0;
     curl_easy_getinfo(easy_.get(), CURLINFO_OS_ERRNO, &osError);
     CURLcode code = result == CURLE_OK ? CURLE_GOT_NOTHING : result;
+    std::string cause = code == CURLE_OUT_OF_MEMORY && !headComplete_
+                            ? headTooLargeCause()
+                            : transferCause(code, errorBuffer_.data(), osError);
     outcome_ = Failure{errorText(headComplete_ ? ErrorKind::Body : ErrorKind::Send, plan_.url,
-                                 transferCause(code, errorBuffer_.data(), osError))};
+                                 cause)};
     return false;
   }
   outcome_ = answer();

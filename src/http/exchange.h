@@ -43,6 +43,7 @@ class Exchange {
   // Called when a final head is complete; false stops the transfer there.
   bool headArrived();
   bool configureTransfer(CURL* easy);
+  std::string headTooLargeCause() const;
   Json answer();
 
   RequestPlan plan_;

@@ -2,6 +2,8 @@
 
 #include "http/http_syntax.h"
 
+#include <unordered_map>
+
 namespace korvane {
 namespace {
 
@@ -57,8 +59,17 @@ std::optional<std::string_view> ResponseHead::firstValue(std::string_view name) 
 
 Json headersObject(const std::vector<HeaderField>& fields) {
   Json headers = Json::object();
+  auto& members = membersOf(headers);
+  // Our own index of names: a server may send thousands of fields.
+  std::unordered_map<std::string, std::size_t> positions;
   for (const auto& field : fields) {
-    if (isVisibleAsciiHeaderValue(field.value)) headers[asciiLowercase(field.name)] = field.value;
+    if (!isVisibleAsciiHeaderValue(field.value)) continue;
+    auto [found, added] = positions.try_emplace(asciiLowercase(field.name), members.size());
+    if (added) {
+      members.emplace_back(found->first, field.value);
+    } else {
+      members[found->second].second = field.value;
+    }
   }
   return headers;
 }
