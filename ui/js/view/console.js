@@ -83,7 +83,7 @@ function followsEnd(body) {
 // A run out of view stands in at the height of its rows (see .clog-run), so it must know
 // how many it holds.
 function countRows(run) {
-  run.style.setProperty('--rows', String(run.childElementCount));
+  run.style.setProperty('--clog-rows', String(run.childElementCount));
   return run;
 }
 
