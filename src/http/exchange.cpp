@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "http/body_limit.h"
 #include "http/error_text.h"
 #include "http/http_syntax.h"
 #include "http/media_type.h"
@@ -77,11 +78,13 @@ std::size_t announcedLength(const ResponseHead& head) {
 
 }  // namespace
 
-Exchange::Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start)
+Exchange::Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start,
+                   std::size_t maxBodyBytes)
     : plan_(std::move(plan)),
       proxies_(std::move(proxies)),
       reply_(std::move(reply)),
-      start_(start) {}
+      start_(start),
+      maxBodyBytes_(maxBodyBytes) {}
 
 Outcome Exchange::takeOutcome() {
   if (!outcome_) return Failure{errorText(ErrorKind::Send, plan_.url, "the call ended unanswered")};
@@ -97,6 +100,7 @@ CURL* Exchange::startTransfer() {
   headComplete_ = false;
   redirectTo_.reset();
   body_ = std::string();
+  bodyTooLarge_ = false;
   errorBuffer_.fill('\0');
   ++requestsMade_;
 
@@ -183,6 +187,10 @@ std::size_t Exchange::onHeaderLine(char* data, std::size_t size, std::size_t cou
 std::size_t Exchange::onBodyData(char* data, std::size_t size, std::size_t count, void* self) {
   auto* exchange = static_cast<Exchange*>(self);
   std::size_t length = size * count;
+  if (length > exchange->maxBodyBytes_ - exchange->body_.size()) {
+    exchange->bodyTooLarge_ = true;
+    return 0;
+  }
   try {
     exchange->body_.append(data, length);
   } catch (const std::bad_alloc&) {
@@ -214,9 +222,17 @@ bool Exchange::headArrived() {
   }
 
   elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+  std::size_t length = announcedLength(head_);
+  // A body announced past the limit fails now rather than after a gigabyte has come; an
+  // answer that carries no body may announce any length.
+  bool carriesBody = plan_.method != "HEAD" && status != 204 && status != 304;
+  if (carriesBody && length > maxBodyBytes_) {
+    outcome_ = Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(maxBodyBytes_))};
+    return false;
+  }
   // One allocation for the whole body when its size is announced; a refusal only means
   // the buffer grows as the bytes come.
-  if (std::size_t length = announcedLength(head_); length > 0) {
+  if (carriesBody && length > 0) {
     try {
       body_.reserve(length);
     } catch (const std::exception&) {
@@ -240,6 +256,10 @@ bool Exchange::finishTransfer(CURLcode result) {
     plan_ = followRedirect(std::move(plan_), head_.status(), std::move(*redirectTo_),
                            redirectKeepsOrigin_);
     return true;
+  }
+  if (bodyTooLarge_) {
+    outcome_ = Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(maxBodyBytes_))};
+    return false;
   }
   if (result != CURLE_OK || !headComplete_) {
     long osError = 0;

@@ -22,7 +22,8 @@ class Exchange {
  public:
   using Clock = std::chrono::steady_clock;
 
-  Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start);
+  Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start,
+           std::size_t maxBodyBytes);
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
@@ -50,6 +51,7 @@ class Exchange {
   ProxySettings proxies_;
   Reply reply_;
   Clock::time_point start_;
+  std::size_t maxBodyBytes_;
   int requestsMade_ = 0;
   std::optional<Outcome> outcome_;
 
@@ -60,6 +62,7 @@ class Exchange {
   bool redirectKeepsOrigin_ = true;
   long long elapsedMs_ = 0;
   std::string body_;
+  bool bodyTooLarge_ = false;
   std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
   std::optional<RequestUrl> url_;
   HeaderList headerList_;

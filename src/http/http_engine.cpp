@@ -14,7 +14,7 @@ constexpr int kIdleWaitMs = 60'000;
 
 }  // namespace
 
-HttpEngine::HttpEngine() = default;
+HttpEngine::HttpEngine(std::size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {}
 
 HttpEngine::~HttpEngine() {
   {
@@ -36,7 +36,8 @@ void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply) {
   auto start = Exchange::Clock::now();
   std::string url = plan.url;
   auto exchange =
-      std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply), start);
+      std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply), start,
+                                 maxBodyBytes_);
   {
     std::lock_guard lock(mutex_);
     if (!stopping_ && !multi_) {

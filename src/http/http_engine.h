@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/command_table.h"
+#include "http/body_limit.h"
 #include "http/proxy_settings.h"
 #include "http/request_plan.h"
 
@@ -21,7 +22,8 @@ class Exchange;
 // Destroying the engine stops the thread; calls still in flight are dropped unanswered.
 class HttpEngine {
  public:
-  HttpEngine();
+  // Answers whose body passes maxBodyBytes fail (body_limit.h).
+  explicit HttpEngine(std::size_t maxBodyBytes = kMaxResponseBodyBytes);
   ~HttpEngine();
   HttpEngine(const HttpEngine&) = delete;
   HttpEngine& operator=(const HttpEngine&) = delete;
@@ -33,6 +35,7 @@ class HttpEngine {
  private:
   void run();
 
+  const std::size_t maxBodyBytes_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Exchange>> queued_;
   bool stopping_ = false;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bridge/json_reader.h"
+#include "http/body_limit.h"
 
 #include "loopback_server.h"
 #include "send_request_caller.h"
@@ -113,6 +115,54 @@ TEST(HostileServer, TwentyThousandResponseHeadersAllArrive) {
     ASSERT_EQ(member.key(), shortName(index));
     ASSERT_EQ(member.value(), index == 7 ? "last wins" : "v");
   }
+}
+
+TEST(HostileServer, BodiesPastTheLimitFailTheCall) {
+  constexpr std::size_t kLimit = 1 << 20;
+  const std::string chunk(64 * 1024, 'c');
+  struct Case {
+    std::string name;
+    std::function<void(Connection&)> script;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"exactly the limit",
+       [&](Connection& connection) {
+         connection.send(httpResponse("HTTP/1.1 200 OK", {}, std::string(kLimit, 'x')));
+       },
+       true},
+      {"announced past the limit, nothing sent",
+       [](Connection& connection) {
+         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\n");
+       },
+       false},
+      {"a stream that never says its length",
+       [&](Connection& connection) {
+         connection.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+         for (std::size_t sent = 0; sent <= 2 * kLimit; sent += chunk.size()) connection.send(chunk);
+       },
+       false},
+      {"a HEAD answer may announce any length",
+       [](Connection& connection) {
+         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\n");
+       },
+       true},
+  };
+  for (const auto& testCase : cases) {
+    LoopbackServer server(testCase.script);
+    SendRequestCaller caller(kLimit);
+    std::string method = testCase.name.starts_with("a HEAD") ? "HEAD" : "GET";
+    Outcome outcome = caller.call(sendArguments(method, server.url()));
+    ASSERT_EQ(static_cast<bool>(outcome), testCase.succeeds)
+        << testCase.name << ": " << testing::describe(outcome).substr(0, 200);
+    if (!testCase.succeeds) {
+      EXPECT_EQ(outcome.error(), "request or response body error for url (" + server.url() +
+                                     "): response body too large: it exceeds the 1 MiB limit")
+          << testCase.name;
+    }
+  }
+  EXPECT_EQ(bodyTooLargeCause(kMaxResponseBodyBytes),
+            "response body too large: it exceeds the 1 GiB limit");
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ namespace korvane::testing {
 // send_request through a real command table and engine, as the bridge calls it.
 class SendRequestCaller {
  public:
-  SendRequestCaller() { registerSendRequestCommand(table_, engine_); }
+  explicit SendRequestCaller(std::size_t maxBodyBytes = kMaxResponseBodyBytes)
+      : engine_(maxBodyBytes) {
+    registerSendRequestCommand(table_, engine_);
+  }
 
   std::future<Outcome> start(const Json& arguments);
   // Waits for the answer; a call that never answers fails the test after a minute instead
