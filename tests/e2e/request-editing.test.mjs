@@ -30,6 +30,13 @@ test('a collection and a request made in the UI reach the data file', async () =
       'return [...document.querySelectorAll(".col-name")].some((el) => el.textContent === "Orders API");'),
     'the new collection in the sidebar');
 
+    // The new collection's settings open by themselves; closed by ✕ once the box stands still.
+    await eventually(() => app.execute(`const box = document.querySelector('.col-settings-overlay.visible .modal-box');
+      return box !== null && box.getAnimations().length === 0;`), 'the collection settings');
+    await page.click('.col-settings-overlay .modal-close');
+    await eventually(() => app.execute('return document.querySelector(".col-settings-overlay") === null;'),
+      'the collection settings closed');
+
     await app.execute(`
       const header = [...document.querySelectorAll('.col-header')]
         .find((el) => el.querySelector('.col-name').textContent === 'Orders API');
