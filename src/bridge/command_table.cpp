@@ -56,14 +56,15 @@ void CommandTable::addAsync(std::string name, Handler handler) {
 }
 
 void CommandTable::addQueued(std::string name, SyncHandler handler, WorkQueue& queue) {
-  addAsync(std::move(name), [handler = std::move(handler), &queue](const CommandArguments& args,
-                                                                   Reply reply) {
-    // The job owns a copy of the arguments: the caller's message is gone by the time it runs.
-    queue.post([handler, command = args.command(), arguments = args.object(),
-                reply = std::move(reply)] {
-      reply(runCatching(handler, CommandArguments(command, arguments)));
-    });
-  });
+  addAsync(std::move(name),
+           [handler = std::move(handler), &queue](const CommandArguments& args, Reply reply) {
+             // The job owns a copy of the arguments: the caller's message is gone by the time it
+             // runs.
+             queue.post([handler, command = args.command(), arguments = args.object(),
+                         reply = std::move(reply)] {
+               reply(runCatching(handler, CommandArguments(command, arguments)));
+             });
+           });
 }
 
 bool CommandTable::contains(std::string_view name) const {

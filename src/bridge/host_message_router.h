@@ -19,8 +19,7 @@ inline constexpr std::string_view kMalformedMessage = "malformed host API messag
 // Every message gets exactly one answer through its reply, a malformed one included.
 class HostMessageRouter {
  public:
-  HostMessageRouter(const CommandTable& commands, DialogService& dialogs,
-                    std::string appDirectory);
+  HostMessageRouter(const CommandTable& commands, DialogService& dialogs, std::string appDirectory);
 
   // text is the message as posted, or nothing when the page posted something other than a
   // string.

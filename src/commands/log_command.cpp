@@ -53,15 +53,16 @@ Outcome appendLog(const std::string& date, const std::string& line,
 
 void registerLogCommand(CommandTable& table, ExecutablePathLookup executablePath,
                         WorkQueue& fileWork) {
-  table.addQueued("append_log",
-            [executablePath = std::move(executablePath)](const CommandArguments& args) -> Outcome {
-              auto date = args.string("date");
-              if (!date) return date.failure();
-              auto line = args.string("line");
-              if (!line) return line.failure();
-              return appendLog(*date, *line, executablePath);
-            },
-            fileWork);
+  table.addQueued(
+      "append_log",
+      [executablePath = std::move(executablePath)](const CommandArguments& args) -> Outcome {
+        auto date = args.string("date");
+        if (!date) return date.failure();
+        auto line = args.string("line");
+        if (!line) return line.failure();
+        return appendLog(*date, *line, executablePath);
+      },
+      fileWork);
 }
 
 }  // namespace korvane

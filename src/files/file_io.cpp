@@ -62,9 +62,7 @@ Expected<AppendOnlyFile> AppendOnlyFile::open(const std::string& path) {
   return AppendOnlyFile(fd);
 }
 
-AppendOnlyFile::AppendOnlyFile(AppendOnlyFile&& other) noexcept : fd_(other.fd_) {
-  other.fd_ = -1;
-}
+AppendOnlyFile::AppendOnlyFile(AppendOnlyFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 AppendOnlyFile::~AppendOnlyFile() {
   if (fd_ >= 0) ::close(fd_);

@@ -29,7 +29,8 @@ Expected<std::string> resolveSymlinks(std::string path) {
     if (error || !fs::is_symlink(status)) return path;
     auto target = fs::read_symlink(path, error);
     if (error) return systemFailure(error.value());
-    path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+    path =
+        target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
   }
   return systemFailure(ELOOP);
 }

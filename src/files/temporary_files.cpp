@@ -39,8 +39,7 @@ struct DirectoryClose {
 
 // Unlinks the entry if it is a regular file no live writer holds locked.
 void removeIfAbandoned(int directoryFd, const char* name) {
-  FileDescriptor file(
-      ::openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor file(::openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) return;
   struct stat metadata {};
   if (::fstat(file.get(), &metadata) != 0 || !S_ISREG(metadata.st_mode)) return;
@@ -68,7 +67,8 @@ void removeStaleTemporariesOf(const std::string& directory, std::string_view tar
   if (!listing) return;
   const std::string prefix = prefixFor(targetName);
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (isTemporaryOf(entry->d_name, prefix)) removeIfAbandoned(::dirfd(listing.get()), entry->d_name);
+    if (isTemporaryOf(entry->d_name, prefix))
+      removeIfAbandoned(::dirfd(listing.get()), entry->d_name);
   }
 }
 

@@ -268,8 +268,8 @@ bool Exchange::finishTransfer(CURLcode result) {
     std::string cause = code == CURLE_OUT_OF_MEMORY && !headComplete_
                             ? headTooLargeCause()
                             : transferCause(code, errorBuffer_.data(), osError);
-    outcome_ = Failure{errorText(headComplete_ ? ErrorKind::Body : ErrorKind::Send, plan_.url,
-                                 cause)};
+    outcome_ =
+        Failure{errorText(headComplete_ ? ErrorKind::Body : ErrorKind::Send, plan_.url, cause)};
     return false;
   }
   outcome_ = answer();

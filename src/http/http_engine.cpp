@@ -35,9 +35,8 @@ HttpEngine::~HttpEngine() {
 void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply) {
   auto start = Exchange::Clock::now();
   std::string url = plan.url;
-  auto exchange =
-      std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply), start,
-                                 maxBodyBytes_);
+  auto exchange = std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply),
+                                             start, maxBodyBytes_);
   {
     std::lock_guard lock(mutex_);
     if (!stopping_ && !multi_) {

@@ -23,8 +23,7 @@ bool isRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl,
-                           bool sameOrigin) {
+RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl, bool sameOrigin) {
   RequestPlan next = std::move(previous);
   next.url = std::move(nextUrl);
 

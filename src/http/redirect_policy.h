@@ -19,8 +19,7 @@ bool isRedirectStatus(int status);
 // 308 resend method and body. Leaving the origin drops Authorization, Cookie and
 // Proxy-Authorization, so a credential meant for one server never reaches another, nor goes
 // over plain HTTP after being sent over TLS.
-RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl,
-                           bool sameOrigin);
+RequestPlan followRedirect(RequestPlan previous, int status, std::string nextUrl, bool sameOrigin);
 
 // Same scheme, host and port (a port left out counts as the scheme's default).
 bool isSameOrigin(const RequestUrl& from, const RequestUrl& to);

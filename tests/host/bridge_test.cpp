@@ -26,8 +26,7 @@ Outcome call(const std::string& command, const Json& arguments) {
     CommandTable table;
     registerDataFileCommands(table, fileWork);
     registerLogCommand(
-        table, [] { return Expected<std::string>(std::string("/nonexistent/korvane")); },
-        fileWork);
+        table, [] { return Expected<std::string>(std::string("/nonexistent/korvane")); }, fileWork);
     table.dispatch(command, arguments, [&](Outcome outcome) {
       if (answers++ == 0) first.set_value(std::move(outcome));
     });
@@ -57,11 +56,14 @@ TEST(Bridge, FailureTextsAreExact) {
        "invalid args `content` for command `write_data`: command write_data missing required key "
        "content"},
       {"file_exists", Json{{"path", 5}},
-       "invalid args `path` for command `file_exists`: invalid type: integer `5`, expected a string"},
+       "invalid args `path` for command `file_exists`: invalid type: integer `5`, expected a "
+       "string"},
       {"append_log", Json{{"date", "2025-01-01"}},
-       "invalid args `line` for command `append_log`: command append_log missing required key line"},
+       "invalid args `line` for command `append_log`: command append_log missing required key "
+       "line"},
       {"append_log", Json{{"line", "{}"}},
-       "invalid args `date` for command `append_log`: command append_log missing required key date"},
+       "invalid args `date` for command `append_log`: command append_log missing required key "
+       "date"},
   };
   for (const auto& testCase : cases) {
     Outcome outcome = call(testCase.command, testCase.arguments);

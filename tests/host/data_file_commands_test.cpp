@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "commands/data_file_commands.h"
-#include "files/temporary_files.h"
 #include "file_size_limit.h"
+#include "files/temporary_files.h"
 #include "temp_dir.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::readBytes;
 using testing::TempDir;
-using testing::FileSizeLimit;
 using testing::writeBytes;
 
 Outcome run(Outcome (*command)(const CommandArguments&), const char* name, const Json& args) {

@@ -9,10 +9,18 @@ namespace {
 
 TEST(JsonReader, ReadsWhatTheLibraryReadsInTheSameOrder) {
   const std::string texts[] = {
-      "null", "true", "-12", "18446744073709551615", "1.5e3", R"("caf\u00e9 \ud83d\ude80")",
-      "[]", "{}", R"({"z":1,"a":[1,{"y":null,"b":[[]]}],"m":"x"})",
+      "null",
+      "true",
+      "-12",
+      "18446744073709551615",
+      "1.5e3",
+      R"("caf\u00e9 \ud83d\ude80")",
+      "[]",
+      "{}",
+      R"({"z":1,"a":[1,{"y":null,"b":[[]]}],"m":"x"})",
       R"({"same":1,"other":2,"same":3})",  // a repeated key: last value, first place
-      R"({"o":{"k":1,"k":{"inner":true}},"after":0})", " \n[1 , 2]\t",
+      R"({"o":{"k":1,"k":{"inner":true}},"after":0})",
+      " \n[1 , 2]\t",
   };
   for (const auto& text : texts) {
     auto read = readJson(text);

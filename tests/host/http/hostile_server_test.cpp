@@ -103,8 +103,9 @@ TEST(HostileServer, TwentyThousandResponseHeadersAllArrive) {
     fields.push_back(shortName(index) + ": v");
   }
   fields.push_back("X7: last wins");
-  LoopbackServer server(
-      [fields](Connection& connection) { connection.send(httpResponse("HTTP/1.1 200 OK", fields, "")); });
+  LoopbackServer server([fields](Connection& connection) {
+    connection.send(httpResponse("HTTP/1.1 200 OK", fields, ""));
+  });
   SendRequestCaller caller;
   Outcome outcome = caller.call(sendArguments("GET", server.url()));
   ASSERT_TRUE(outcome) << outcome.error();
@@ -139,7 +140,8 @@ TEST(HostileServer, BodiesPastTheLimitFailTheCall) {
       {"a stream that never says its length",
        [&](Connection& connection) {
          connection.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-         for (std::size_t sent = 0; sent <= 2 * kLimit; sent += chunk.size()) connection.send(chunk);
+         for (std::size_t sent = 0; sent <= 2 * kLimit; sent += chunk.size())
+           connection.send(chunk);
        },
        false},
       {"a HEAD answer may announce any length",
