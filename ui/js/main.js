@@ -11,7 +11,7 @@ import { wireFileStatus } from './view/file-status.js';
 import { wireSidebar } from './view/sidebar.js';
 import { wireTabBar } from './view/tab-bar.js';
 import { wireEditor } from './view/editor/editor.js';
-import { wireResponse } from './view/response.js';
+import { wireResponse } from './view/response/response.js';
 import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
 import { wireHelp } from './view/help.js';

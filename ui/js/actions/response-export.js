@@ -10,11 +10,12 @@ const EXPORT_FILTERS = [
 ];
 
 // { path } once written, { error } when the dialog or the write failed, null when there was
-// nothing to write or the user cancelled.
-export async function exportResponseBody() {
+// nothing to write or the user cancelled. `prepared` ({ content, fileName }) spares formatting
+// a large body again when its display already holds the pretty form.
+export async function exportResponseBody(prepared = null) {
   const text = store.lastResponseText;
   if (!text) return null;
-  const { content, fileName } = bodyForExport(text);
+  const { content, fileName } = prepared ?? bodyForExport(text);
   try {
     const path = await host.saveDialog({ defaultPath: fileName, filters: EXPORT_FILTERS });
     if (!path) return null;

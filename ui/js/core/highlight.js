@@ -1,5 +1,6 @@
-// A parsed JSON value as coloured markup: written out pretty, then each token wrapped in a span
-// of its kind. Text enters the markup escaped.
+// JSON written out pretty, as coloured markup: each token wrapped in a span of its kind. Text
+// enters the markup escaped. Pretty JSON never has a token across a line break, so a single
+// line is coloured exactly as it is within the whole text.
 import { prettyJson } from './json-text.js';
 import { escHtml } from './escape.js';
 
@@ -12,8 +13,8 @@ function tokenClass(token) {
   return 'json-num';
 }
 
-export function syntaxHighlight(value) {
-  const text = prettyJson(value);
+// Pretty JSON text (all of it, or some of its lines) as coloured markup.
+export function highlightJsonText(text) {
   let html = '';
   let last = 0;
   for (const match of text.matchAll(TOKEN)) {
@@ -22,4 +23,8 @@ export function syntaxHighlight(value) {
     last = match.index + match[0].length;
   }
   return html + escHtml(text.slice(last));
+}
+
+export function syntaxHighlight(value) {
+  return highlightJsonText(prettyJson(value));
 }

@@ -5,6 +5,14 @@ import { syntaxHighlight } from './highlight.js';
 import { escHtml } from './escape.js';
 import { sizeLabel } from './text-size.js';
 
+// Above this many characters a body is shown by a view that draws only the lines in sight, its
+// pretty form made off the page's thread; below, it is drawn whole.
+export const LARGE_BODY_CHARS = 512 * 1024;
+
+export function isLargeBody(text) {
+  return (text?.length ?? 0) > LARGE_BODY_CHARS;
+}
+
 export function statusClass(status) {
   if (status < 300) return 'res-2xx';
   if (status < 500) return 'res-4xx';
@@ -34,12 +42,13 @@ export function bodyForExport(text) {
     : { content: text, fileName: 'response.txt' };
 }
 
-// The record a tab keeps of an answer (RequestResponse of the host).
+// The record a tab keeps of an answer (RequestResponse of the host). A large body is kept once,
+// as text: its display is made when it is shown.
 export function responseRecord({ status, status_text: statusText, headers, body, elapsed_ms: elapsed }) {
   return {
     visible: true,
     text: body,
-    bodyHtml: bodyHtml(body),
+    bodyHtml: isLargeBody(body) ? null : bodyHtml(body),
     statusHtml: `${status} ${statusText}`,
     statusClass: statusClass(status),
     time: `${elapsed}ms`,

@@ -1,12 +1,13 @@
 // The response panel: the active tab's last answer (pill, time, size, body, headers), the
 // waiting and failure states of a send, copy, export, close and resize; and the Send button,
 // which shows whether the active tab is sending.
-import { fileNameOf } from '../core/datafile.js';
-import { bodyForExport } from '../core/response.js';
-import { store, onChange } from '../store.js';
-import { sendRequest, isSending } from '../actions/send.js';
-import { exportResponseBody } from '../actions/response-export.js';
-import { showToast } from './widgets/toasts.js';
+import { fileNameOf } from '../../core/datafile.js';
+import { bodyForExport, isLargeBody } from '../../core/response.js';
+import { store, onChange } from '../../store.js';
+import { sendRequest, isSending } from '../../actions/send.js';
+import { exportResponseBody } from '../../actions/response-export.js';
+import { showToast } from '../widgets/toasts.js';
+import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
 
 const $ = window.jQuery;
 
@@ -17,6 +18,7 @@ const HEADER_COPIED_MS = 1200;
 const MIN_HEIGHT = 80;
 
 export function hideResponse() {
+  leaveLargeBody();
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
 
@@ -53,14 +55,20 @@ export function showTabResponse(record, { fresh = false } = {}) {
   $('#res-status-pill').attr('class', `res-pill ${record.statusClass}`).text(record.statusHtml);
   $('#res-time').text(record.time);
   $('#res-size').text(record.size);
-  // The body markup was built from escaped text.
-  $('#res-body').html(record.bodyHtml);
+  if (record.bodyHtml === null) {
+    showLargeBody(record.text);
+  } else {
+    leaveLargeBody();
+    // The body markup was built from escaped text.
+    $('#res-body').html(record.bodyHtml);
+  }
   $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
   renderResHeaders(record.hdrs);
 }
 
 function showWaiting() {
   showPanel();
+  leaveLargeBody();
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
   $('#res-body').text('Sending...');
@@ -69,6 +77,7 @@ function showWaiting() {
 
 function showFailure(message) {
   showPanel();
+  leaveLargeBody();
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
   $('#res-body').text(`Request failed: ${message}`);
   $('#res-copy-btn, #res-export-btn').hide();
@@ -99,7 +108,8 @@ async function copyBody() {
   const text = store.lastResponseText;
   if (!text) return;
   try {
-    await navigator.clipboard.writeText(bodyForExport(text).content);
+    const { content } = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
+    await navigator.clipboard.writeText(content);
   } catch {
     return;
   }
@@ -120,7 +130,8 @@ async function copyHeaderValue(button) {
 }
 
 async function exportBody() {
-  const outcome = await exportResponseBody();
+  const text = store.lastResponseText;
+  const outcome = await exportResponseBody(isLargeBody(text) ? await largeBodyContent(text) : null);
   if (outcome?.path) showToast(`Exported to ${fileNameOf(outcome.path)}`, 'success', 2500);
   else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
 }
@@ -170,4 +181,5 @@ export function wireResponse() {
   $('#res-close').on('click', () => $('#response-panel').hide());
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
+  wireLargeBody();
 }

@@ -1,0 +1,72 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHarness, openApp, eventually } from './support/app.js';
+import { resetWorkspace, request } from './support/workspace.js';
+import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
+
+let harness;
+let app;
+let page;
+
+// About 900 KB of JSON: above the size drawn whole, with ids a double cannot hold.
+const items = Array.from({ length: 6000 }, (_, idx) => `{"id": 1234567890123456${String(idx).padStart(4, '0')}, "name": "item ${idx}", "ok": ${idx % 2 === 0}, "note": null, "price": ${idx}.5}`);
+items[4321] = items[4321].replace('"item 4321"', '"the needle"');
+const BODY = `[${items.join(',')}]`;
+const PRETTY = prettyJson(parseJson(BODY));
+
+before(async () => {
+  harness = await startHarness();
+  app = await openApp(harness, {
+    sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: BODY, elapsed_ms: 20 },
+  }, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
+  page = app.page;
+  await resetWorkspace(page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
+  await page.click('.req-item[data-req="r"]');
+  await page.click('#send-btn');
+  await page.waitForSelector('#res-body.long .lt-line');
+});
+after(async () => {
+  assert.deepEqual(app?.errors ?? [], []);
+  await app?.context.close();
+  await harness?.close();
+});
+
+const drawn = () => page.evaluate(() => [...document.querySelectorAll('#res-body .lt-line')].map((line) => line.textContent));
+
+test('large body: only the lines in sight are drawn, coloured as a small body is', async () => {
+  const lines = await drawn();
+  assert.ok(lines.length > 10 && lines.length < 200, `${lines.length} lines drawn of ${PRETTY.split('\n').length}`);
+  assert.deepEqual(lines.slice(0, 3), ['[', '  {', '    "id": 12345678901234560000,']);
+  assert.deepEqual(await page.evaluate(() => [...new Set([...document.querySelectorAll('#res-body .lt-line span')].map((span) => span.className))].sort()),
+    ['json-bool', 'json-key', 'json-null', 'json-num', 'json-str']);
+  await page.evaluate(() => { const body = document.querySelector('#res-body'); body.scrollTop = body.scrollHeight; });
+  await eventually(async () => assert.equal((await drawn()).at(-1), ']'));
+});
+
+test('large body: Ctrl+F finds text anywhere and brings it into sight', async () => {
+  await page.click('#res-body');
+  await page.keyboard.press('Control+f');
+  await page.keyboard.type('NEEDLE');
+  assert.equal(await page.textContent('.lt-count'), '1 of 1');
+  await eventually(async () => assert.equal(await page.textContent('#res-body .lt-match'), 'needle'));
+  await page.fill('.lt-search input', 'item 1');
+  assert.equal(await page.textContent('.lt-count'), '1 of 1111');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('.lt-count'), '2 of 1111');
+  await page.keyboard.press('Shift+Enter');
+  await page.keyboard.press('Shift+Enter');
+  assert.equal(await page.textContent('.lt-count'), '1111 of 1111');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('.lt-search').count(), 0);
+});
+
+test('large body: Copy, and Ctrl+A then copy, give the whole pretty body with its exact digits', async () => {
+  await page.click('#res-copy-btn');
+  await eventually(async () => assert.equal(await page.textContent('#res-copy-btn'), '✓ Copied'));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), PRETTY);
+  await page.evaluate(() => navigator.clipboard.writeText(''));
+  await page.click('#res-body');
+  await page.keyboard.press('Control+a');
+  await page.keyboard.press('Control+c');
+  await eventually(async () => assert.equal((await page.evaluate(() => navigator.clipboard.readText())).length, PRETTY.length));
+});

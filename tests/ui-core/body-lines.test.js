@@ -1,0 +1,40 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { bodyLines, lineAt, lineOfOffset, findAll, lineStartsOf } from '../../ui/js/core/body-lines.js';
+import { highlightJsonText, syntaxHighlight } from '../../ui/js/core/highlight.js';
+import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
+
+const BODIES = [
+  '{"a:b": "x: <y>", "n": -1.50e3, "t": true, "z": null, "l": [1,"\\u0041", {"deep": [false]}]}',
+  '{"id": 12345678901234567890, "s": "line\\nbreak \\"quoted\\": yes"}',
+  '42',
+  '"just a string"',
+  '[]',
+];
+
+test('a body drawn line by line is coloured exactly as the whole', () => {
+  for (const body of BODIES) {
+    const lines = bodyLines(body);
+    assert.equal(lines.json, true, body);
+    const byLine = Array.from(lines.lineStarts, (_, idx) => highlightJsonText(lineAt(lines, idx))).join('\n');
+    assert.equal(byLine, syntaxHighlight(parseJson(body)), body);
+  }
+});
+
+test('lines of a body: pretty JSON with its numbers kept, or the text itself; offsets to lines', () => {
+  const json = bodyLines('{"id":12345678901234567890}');
+  assert.deepEqual([json.text, json.json, [...json.lineStarts]], ['{\n  "id": 12345678901234567890\n}', true, [0, 2, 31]]);
+  const text = bodyLines('plain\n\nthree\n');
+  assert.deepEqual([text.json, [...text.lineStarts], lineAt(text, 1), lineAt(text, 3)], [false, [0, 6, 7, 13], '', '']);
+  assert.deepEqual([0, 5, 6, 7, 12, 13].map((offset) => lineOfOffset(text, offset)), [0, 0, 1, 2, 2, 3]);
+  assert.deepEqual([...lineStartsOf('')], [0]);
+  assert.equal(bodyLines(prettyJson(parseJson('[1]'))).text, '[\n  1\n]');
+});
+
+test('finding text: every place, letter case ignored, the query taken literally', () => {
+  assert.deepEqual(findAll('Alpha alpha ALPHA', 'alpha'), { offsets: [0, 6, 12], more: false });
+  assert.deepEqual(findAll('a.b axb', 'a.b'), { offsets: [0], more: false });
+  assert.deepEqual(findAll('anything', ''), { offsets: [], more: false });
+  const many = findAll('x'.repeat(100_001), 'x');
+  assert.deepEqual([many.offsets.length, many.more], [100_000, true]);
+});

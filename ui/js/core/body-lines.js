@@ -1,0 +1,61 @@
+// A large body prepared for a view that draws only the lines in sight: the text to show (pretty
+// JSON when the body is JSON, else the body itself) and where each of its lines starts.
+import { parseJson, prettyJson } from './json-text.js';
+
+export function lineStartsOf(text) {
+  const starts = [0];
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  return Uint32Array.from(starts);
+}
+
+// { text, json, lineStarts }: json tells whether the text is pretty JSON to colour.
+export function bodyLines(body) {
+  let text = body;
+  let json = false;
+  try {
+    text = prettyJson(parseJson(body));
+    json = true;
+  } catch {
+    // Not JSON: shown as it came.
+  }
+  return { text, json, lineStarts: lineStartsOf(text) };
+}
+
+// The text of line idx, without its line break.
+export function lineAt(lines, idx) {
+  const start = lines.lineStarts[idx];
+  const next = idx + 1 < lines.lineStarts.length ? lines.lineStarts[idx + 1] - 1 : lines.text.length;
+  return lines.text.slice(start, next);
+}
+
+// The line that holds the character at offset.
+export function lineOfOffset(lines, offset) {
+  let low = 0;
+  let high = lines.lineStarts.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (lines.lineStarts[mid] <= offset) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
+const MAX_MATCHES = 100_000;
+
+function escapeForPattern(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// Where the query occurs in the text, ignoring letter case, in order: at most 100,000 offsets,
+// `more` telling that the text holds others beyond them.
+export function findAll(text, query) {
+  const offsets = [];
+  if (!query) return { offsets, more: false };
+  const pattern = new RegExp(escapeForPattern(query), 'giu');
+  for (let match = pattern.exec(text); match; match = pattern.exec(text)) {
+    if (offsets.length === MAX_MATCHES) return { offsets, more: true };
+    offsets.push(match.index);
+    if (match[0].length === 0) pattern.lastIndex += 1;
+  }
+  return { offsets, more: false };
+}
