@@ -181,12 +181,26 @@ async function consoleViews() {
     await writeLog(requestLogMembers({ request: request({ method: 'PATCH', url: 'https://api.payments.example.com/v2/customers/cus_9/addresses/billing/primary?expand[]=owner&expand[]=history&include=metadata' }), response: { status: 201, statusText: 'Created', elapsed_ms: 143, size: '2.4 KB' } }));
   });
   await page.click('#console-bar', { position: { x: 200, y: 10 } });
-  await page.click('.clog-row:nth-child(2) .clog-summary');
+  await page.locator('.clog-row .clog-summary').nth(1).click();
+  // The tallest the panel may be, so the open detail and the rows below it show together.
+  await page.setViewportSize({ width: 1200, height: 900 });
+  await page.evaluate(() => { document.querySelector('#console-panel').style.height = '540px'; });
   for (const theme of ['midnight', 'light', 'dracula', 'solarized']) {
     await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
-    await page.evaluate(() => { document.querySelector('#console-panel').style.height = '420px'; });
     await page.waitForTimeout(300);
     await saveScreenshot(page, `${theme}-console`);
+  }
+  // The failures at the end of a shorter list, one of them open.
+  await page.locator('.clog-row .clog-summary').nth(4).click();
+  await page.evaluate(() => {
+    document.querySelector('#console-panel').style.height = '300px';
+    const body = document.querySelector('#console-body');
+    body.scrollTop = body.scrollHeight;
+  });
+  for (const theme of ['midnight', 'light']) {
+    await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+    await page.waitForTimeout(300);
+    await saveScreenshot(page, `${theme}-console-failures`);
   }
   await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
 }
