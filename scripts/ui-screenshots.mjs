@@ -307,7 +307,55 @@ async function collectionSettingsViews() {
   });
 }
 
+// The import modal: the drop zone lit by a drag, then the preview of a collection with variables,
+// two environments sharing a key, globals and a broken file.
+async function importViews() {
+  const files = [
+    { name: 'payments.postman_collection.json', json: {
+      info: { name: 'Payments API — charges, refunds and customers (v2 beta)', schema: 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json' },
+      item: [{ name: 'List charges', request: { url: '{{baseUrl}}/charges' } }, { name: 'Refund', request: { method: 'POST', url: '{{baseUrl}}/refunds' } }],
+      variable: [{ key: 'baseUrl', value: 'https://api.payments.example.com' }, { key: 'version', value: 'v2' }],
+    } },
+    { name: 'staging.postman_environment.json', json: { name: 'Staging', values: [{ key: 'baseUrl', value: 'https://staging.example.com' }, { key: 'token', value: '' }] } },
+    { name: 'local.postman_environment.json', json: { name: 'Local', values: [{ key: 'baseUrl', value: 'http://127.0.0.1:3000' }] } },
+    { name: 'workspace.postman_globals.json', json: { _postman_variable_scope: 'globals', values: [{ key: 'region', value: 'eu-west-1' }] } },
+    { name: 'notes.json', text: '{"unfinished": ' },
+  ].map(({ name, json, text }) => ({ name, text: text ?? JSON.stringify(json) }));
+  const drag = (page, types, withFiles) => page.evaluate(({ types, files }) => {
+    const transfer = new DataTransfer();
+    for (const { name, text } of files) transfer.items.add(new File([text], name, { type: 'application/json' }));
+    for (const type of types) {
+      document.querySelector('#import-dropzone').dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
+    }
+  }, { types, files: withFiles ? files : [] });
+  await withApp({}, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('#import-btn');
+      await page.waitForTimeout(400);
+      await saveScreenshot(page, `${theme}-import-dropzone`);
+      await drag(page, ['dragenter', 'dragover'], false);
+      await page.waitForTimeout(300);
+      await saveScreenshot(page, `${theme}-import-drag-over`);
+      await drag(page, ['drop'], true);
+      await page.waitForSelector('#import-preview', { state: 'visible' });
+      await page.waitForTimeout(300);
+      await saveScreenshot(page, `${theme}-import-preview`);
+      await page.evaluate(() => {
+        const list = document.querySelector('#import-preview');
+        list.scrollTop = list.scrollHeight;
+      });
+      await saveScreenshot(page, `${theme}-import-preview-end`);
+      await page.click('#import-confirm-btn');
+      await page.waitForTimeout(500);
+      await saveScreenshot(page, `${theme}-import-done`);
+    }
+  });
+}
+
 try {
+  await importViews();
   await collectionSettingsViews();
   await helpViews();
   await authViews();

@@ -14,6 +14,7 @@ import { wireEditor } from './view/editor/editor.js';
 import { wireResponse } from './view/response/response.js';
 import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
+import { wireImport } from './view/import.js';
 import { wireHelp } from './view/help.js';
 import { openColSettings } from './view/collection-settings.js';
 
@@ -34,6 +35,7 @@ function wireControls() {
   wireEditor();
   wireResponse();
   wireEnvironments();
+  wireImport();
   wireHelp();
   wireConsole();
 }

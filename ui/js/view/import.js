@@ -142,7 +142,8 @@ function renderConflicts() {
 export function pmRenderPreview() {
   $('#import-preview-list').empty().append(selection.map(card));
   renderConflicts();
-  $('#import-preview').show();
+  // A new preview starts at its top, not where the last one was scrolled to.
+  $('#import-preview').show().scrollTop(0);
   $(ZONE).hide();
   // With only failed files there is nothing to import: the modal closes by ✕ or outside.
   $('#import-actions').css('display', selection.some(isImportable) ? 'flex' : 'none');
