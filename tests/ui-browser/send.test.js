@@ -74,7 +74,9 @@ test('send: the composed request goes to the host; waiting, then the answer, the
     shown: true, pill: '', pillClass: 'res-pill', time: '', size: '', body: 'Sending...', headers: [], actions: false, button: '... (disabled)',
   });
   const [sent] = await hostCalls(page, 'send_request');
-  assert.deepEqual(sent.args.opts, {
+  const { requestId, ...opts } = sent.args.opts;
+  assert.match(requestId, /^[0-9a-f-]{36}$/, 'every send has an id the host can cancel it by');
+  assert.deepEqual(opts, {
     method: 'POST', url: 'https://api.shop.test/orders/a%20b',
     headers: { 'User-Agent': 'Korvane/1.0', Accept: '*/*', Connection: 'keep-alive', 'X-Trace': 't1', 'Content-Type': 'application/json' },
     body: '{"n": 1}',
@@ -199,4 +201,46 @@ test('response panel: close hides it until the tab is shown again; the handle ke
     const moved = await page.locator('#res-resize-handle').boundingBox();
     Object.assign(handle, moved);
   }
+});
+
+test('cancel: shown only while the tab is sending; a cancelled send is a failure, logged as an error', async () => {
+  await openRequests();
+  await configure({ holdSends: true });
+  assert.equal(await page.isVisible('#res-cancel-btn'), false);
+  await page.click('#send-btn');
+  assert.equal(await page.isVisible('#res-cancel-btn'), true);
+  await page.click('.req-tab-pill[data-idx="0"]');
+  assert.equal(await page.isVisible('#res-cancel-btn'), false, 'the other tab has nothing to cancel');
+  await page.click('.req-tab-pill[data-idx="1"]');
+  assert.deepEqual([(await panel()).body, await page.isVisible('#res-cancel-btn')], ['Sending...', true], 'back on the sending tab');
+  await page.click('#res-cancel-btn');
+  await eventually(async () => assert.equal((await panel()).button, 'Send'));
+  assert.deepEqual([(await panel()).pill, (await panel()).body, await page.isVisible('#res-cancel-btn')], ['Error', 'Request failed: cancelled', false]);
+  const [send] = await hostCalls(page, 'send_request');
+  const [cancel] = await hostCalls(page, 'cancel_request');
+  assert.equal(cancel.args.requestId, send.args.opts.requestId);
+  assert.deepEqual(JSON.parse((await hostCalls(page, 'append_log')).at(-1).args.line).error, { message: 'cancelled', stack: null });
+});
+
+test('cancel: closing a tab with a send in flight cancels that send', async () => {
+  await openRequests();
+  await configure({ holdSends: true });
+  await page.click('#send-btn');
+  await page.hover('.req-tab-pill[data-idx="1"]');
+  await page.click('.req-tab-pill[data-idx="1"] .req-tab-close');
+  await eventually(async () => assert.equal((await hostCalls(page, 'cancel_request')).length, 1));
+  assert.equal((await hostCalls(page, 'cancel_request'))[0].args.requestId, (await hostCalls(page, 'send_request'))[0].args.opts.requestId);
+});
+
+test('timings: the HTTP version beside the time, and the waterfall of the phases under it', async () => {
+  await openRequests();
+  await configure({ sendAnswer: { ...CREATED, http_version: '2', timings: { dns_ms: 3, connect_ms: 2, tls_ms: 9, first_byte_ms: 20, transfer_ms: 8, total_ms: 42, redirects: 0, redirect_ms: 0 } } });
+  await page.click('#send-btn');
+  await eventually(async () => assert.equal(await page.textContent('#res-http-version'), 'HTTP/2'));
+  await page.hover('#res-time');
+  const rows = await page.$$eval('.res-waterfall .wf-row', (all) => all.map((row) => `${row.querySelector('.wf-label').textContent} ${row.querySelector('.wf-ms').textContent}`));
+  assert.deepEqual(rows, ['DNS lookup 3 ms', 'TCP connect 2 ms', 'TLS handshake 9 ms', 'Waiting (first byte) 20 ms', 'Content download 8 ms', 'Total 42 ms']);
+  assert.deepEqual(JSON.parse((await hostCalls(page, 'append_log')).at(-1).args.line).response.timings.total_ms, 42);
+  await page.mouse.move(5, 5);
+  assert.equal(await page.locator('.res-waterfall').count(), 0);
 });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { statusClass, bodyHtml, bodyForExport, responseRecord } from '../../ui/js/core/response.js';
+import { statusClass, bodyHtml, bodyForExport, responseRecord, waterfall } from '../../ui/js/core/response.js';
 import { sizeLabel } from '../../ui/js/core/text-size.js';
 
 test('size labels: bytes below 1024, then KB with one decimal, halves up, by UTF-8 length', () => {
@@ -49,7 +49,21 @@ test('the record a tab keeps: pill text, class, time, size, headers in the host\
   const record = responseRecord({ status: 204, status_text: 'No Content', headers: { 'x-b': '2', 'content-length': '0' }, body: '', elapsed_ms: 12 });
   assert.deepEqual(record, {
     visible: true, text: '', bodyHtml: '', statusHtml: '204 No Content', statusClass: 'res-2xx', time: '12ms', size: '0 B',
-    hdrs: [{ key: 'x-b', val: '2' }, { key: 'content-length', val: '0' }],
+    hdrs: [{ key: 'x-b', val: '2' }, { key: 'content-length', val: '0' }], httpVersion: null, timings: null,
   });
   assert.equal(responseRecord({ status: 299, status_text: '', headers: {}, body: 'x', elapsed_ms: 0 }).statusHtml, '299 ');
+});
+
+test('the waterfall: phases in order from where the redirects left off, phases not gone through left out', () => {
+  const timings = { dns_ms: 2, connect_ms: 1, tls_ms: 0, first_byte_ms: 30, transfer_ms: 5, total_ms: 48, redirects: 1, redirect_ms: 10 };
+  assert.deepEqual(waterfall(timings), {
+    total: 48,
+    phases: [
+      { label: 'Redirects (1)', start: 0, length: 10 },
+      { label: 'DNS lookup', start: 10, length: 2 },
+      { label: 'TCP connect', start: 12, length: 1 },
+      { label: 'Waiting (first byte)', start: 13, length: 30 },
+      { label: 'Content download', start: 43, length: 5 },
+    ],
+  });
 });

@@ -3,6 +3,7 @@
 import { host } from './host.js';
 import { store, notify } from './store.js';
 import { startAutosave } from './actions/autosave.js';
+import { startCancelOnClose } from './actions/send.js';
 import { restoreFileHandle } from './actions/datafile.js';
 import { loadRequest } from './actions/tabs.js';
 import { wireSidebarResize, applyStoredSidebarWidth, wireContextMenuBlock } from './view/layout.js';
@@ -24,6 +25,7 @@ const $ = window.jQuery;
 // restore is pending.
 function wireControls() {
   startAutosave();
+  startCancelOnClose();
   wireTabBar();
   wireSidebarResize();
   applyStoredSidebarWidth();

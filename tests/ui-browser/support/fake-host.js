@@ -14,7 +14,8 @@
 //   holdAppends:  true              append_log answers only at window.__fake.releaseAppends()
 //   sendAnswer:   RequestResponse   what send_request resolves with (a 200 with "{}" if unset)
 //   sendError:    message           send_request rejects with the message
-//   holdSends:    true              send_request answers only at window.__fake.answerSend(answer)
+//   holdSends:    true              send_request answers only at window.__fake.answerSend(answer),
+//                                   or rejects with "cancelled" at cancel_request of its requestId
 export function installFakeHost(options) {
   const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
   if (config.storage) {
@@ -52,10 +53,16 @@ export function installFakeHost(options) {
       files.set(path, content);
       return null;
     },
-    send_request: () => {
-      if (config.holdSends) return new Promise((resolve, reject) => heldSends.push({ resolve, reject }));
+    send_request: ({ opts }) => {
+      if (config.holdSends) return new Promise((resolve, reject) => heldSends.push({ requestId: opts?.requestId, resolve, reject }));
       if (config.sendError !== undefined) throw config.sendError;
       return config.sendAnswer ?? { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: '{}', elapsed_ms: 1 };
+    },
+    // Ends a held send as the host does: the send rejects with "cancelled".
+    cancel_request: ({ requestId }) => {
+      const idx = heldSends.findIndex((held) => held.requestId === requestId);
+      if (idx >= 0) heldSends.splice(idx, 1)[0].reject('cancelled');
+      return null;
     },
     append_log: () => {
       if (config.holdAppends) return new Promise((done) => heldAppends.push(() => done(null)));

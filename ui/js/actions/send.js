@@ -5,16 +5,37 @@ import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
-import { store, notify } from '../store.js';
+import { store, notify, onChange } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
 import { writeLog } from './console.js';
 
-// Tabs with a send in flight; a second send of the same tab waits for the first to end.
-const sending = new Set();
+// Tabs with a send in flight, each with the id the host knows that send by; a second send of
+// the same tab waits for the first to end.
+const sending = new Map();
 
 export function isSending(tab) {
   return sending.has(tab);
+}
+
+// Stops the tab's send at the host; the send then ends as a failure, "cancelled".
+export async function cancelSend(tab) {
+  const requestId = sending.get(tab);
+  if (!requestId) return;
+  try {
+    await host.invoke('cancel_request', { requestId });
+  } catch (error) {
+    console.error('Cancel failed:', error);
+  }
+}
+
+// A tab closed with a send in flight takes its send with it.
+export function startCancelOnClose() {
+  return onChange('tabs', () => {
+    for (const tab of sending.keys()) {
+      if (!store.tabs.includes(tab)) cancelSend(tab);
+    }
+  });
 }
 
 function errorText(error) {
@@ -40,18 +61,19 @@ export async function sendRequest() {
   });
   if (!composed) return;
 
-  sending.add(tab);
+  const requestId = crypto.randomUUID();
+  sending.set(tab, requestId);
   notify('send', { tab, state: 'sending' });
   const { request, vars } = composed;
   let members;
   try {
-    const answer = await host.invoke('send_request', { opts: composed.opts });
+    const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
     const record = responseRecord(answer);
     keepResponse(tab, record);
     notify('response', { tab });
     members = requestLogMembers({
       request, vars,
-      response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size },
+      response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size, timings: answer.timings },
     });
   } catch (error) {
     keepResponse(tab, null);

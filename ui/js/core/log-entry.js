@@ -59,6 +59,8 @@ export function requestLogMembers({ request, vars = [], response, error }) {
       statusText: response.statusText ?? '',
       elapsed_ms: response.elapsed_ms,
       size: response.size,
+      // Where the time went, when the host measured it; after the members above.
+      ...(response.timings ? { timings: response.timings } : {}),
     },
   };
 }

@@ -44,7 +44,7 @@ export function bodyForExport(text) {
 
 // The record a tab keeps of an answer (RequestResponse of the host). A large body is kept once,
 // as text: its display is made when it is shown.
-export function responseRecord({ status, status_text: statusText, headers, body, elapsed_ms: elapsed }) {
+export function responseRecord({ status, status_text: statusText, headers, body, elapsed_ms: elapsed, timings, http_version: httpVersion }) {
   return {
     visible: true,
     text: body,
@@ -54,5 +54,29 @@ export function responseRecord({ status, status_text: statusText, headers, body,
     time: `${elapsed}ms`,
     size: sizeLabel(body),
     hdrs: Object.entries(headers ?? {}).map(([key, val]) => ({ key, val })),
+    httpVersion: httpVersion ?? null,
+    timings: timings ?? null,
   };
+}
+
+// The phases of an exchange as the waterfall draws them: each phase's start and length in
+// milliseconds, in order, the phases the host did not go through left out.
+const PHASES = [
+  ['dns_ms', 'DNS lookup'],
+  ['connect_ms', 'TCP connect'],
+  ['tls_ms', 'TLS handshake'],
+  ['first_byte_ms', 'Waiting (first byte)'],
+  ['transfer_ms', 'Content download'],
+];
+
+export function waterfall(timings) {
+  let start = timings.redirect_ms ?? 0;
+  const phases = [];
+  if (timings.redirects > 0) phases.push({ label: `Redirects (${timings.redirects})`, start: 0, length: timings.redirect_ms ?? 0 });
+  for (const [key, label] of PHASES) {
+    const length = timings[key] ?? 0;
+    if (length > 0 || key === 'first_byte_ms') phases.push({ label, start, length });
+    start += length;
+  }
+  return { phases, total: Math.max(timings.total_ms ?? start, start) };
 }

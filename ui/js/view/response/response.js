@@ -4,10 +4,11 @@
 import { fileNameOf } from '../../core/datafile.js';
 import { bodyForExport, isLargeBody } from '../../core/response.js';
 import { store, onChange } from '../../store.js';
-import { sendRequest, isSending } from '../../actions/send.js';
+import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
 import { showToast } from '../widgets/toasts.js';
 import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
+import { showTimings, wireTimings } from './timings.js';
 
 const $ = window.jQuery;
 
@@ -19,6 +20,7 @@ const MIN_HEIGHT = 80;
 
 export function hideResponse() {
   leaveLargeBody();
+  showTimings(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
 
@@ -55,6 +57,7 @@ export function showTabResponse(record, { fresh = false } = {}) {
   $('#res-status-pill').attr('class', `res-pill ${record.statusClass}`).text(record.statusHtml);
   $('#res-time').text(record.time);
   $('#res-size').text(record.size);
+  showTimings(record);
   if (record.bodyHtml === null) {
     showLargeBody(record.text);
   } else {
@@ -69,6 +72,7 @@ export function showTabResponse(record, { fresh = false } = {}) {
 function showWaiting() {
   showPanel();
   leaveLargeBody();
+  showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
   $('#res-body').text('Sending...');
@@ -78,6 +82,7 @@ function showWaiting() {
 function showFailure(message) {
   showPanel();
   leaveLargeBody();
+  showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
   $('#res-body').text(`Request failed: ${message}`);
   $('#res-copy-btn, #res-export-btn').hide();
@@ -88,9 +93,11 @@ function activeTab() {
   return store.tabs[store.activeTabIdx] ?? null;
 }
 
+// The Send button and the Cancel button follow whether the active tab is sending.
 function showSendButton() {
   const busy = isSending(activeTab());
   $('#send-btn').prop('disabled', busy).text(busy ? '...' : 'Send');
+  $('#res-cancel-btn').toggle(busy);
 }
 
 function onSend({ tab, state }) {
@@ -163,7 +170,9 @@ function wireResize() {
 
 export function wireResponse() {
   onChange('tabs', () => {
-    showTabResponse(activeTab()?.response);
+    // A tab whose send is in flight shows its waiting state, with the Cancel button.
+    if (isSending(activeTab())) showWaiting();
+    else showTabResponse(activeTab()?.response);
     showSendButton();
   });
   onChange('send', onSend);
@@ -179,7 +188,9 @@ export function wireResponse() {
   $('#res-copy-btn').on('click', copyBody);
   $('#res-export-btn').on('click', exportBody);
   $('#res-close').on('click', () => $('#response-panel').hide());
+  $('#res-cancel-btn').on('click', () => cancelSend(activeTab()));
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
   wireLargeBody();
+  wireTimings();
 }
