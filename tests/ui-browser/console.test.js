@@ -300,6 +300,33 @@ test('a refused clipboard write copies through a hidden field instead', async ()
   assert.equal(await page.$$eval('body > textarea', (fields) => fields.length), 0, 'the field is gone');
 });
 
+test('when both roads to the clipboard fail, nothing claims a copy', async () => {
+  await write(answered(200));
+  await setClipboard('before');
+  await page.evaluate(() => {
+    document.querySelector('#toast-container').replaceChildren();
+    window.__realWrite = navigator.clipboard.writeText;
+    window.__realExec = document.execCommand;
+    navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+    document.execCommand = (command) => {
+      window.__execTried = command;
+      return false;
+    };
+  });
+  try {
+    await page.click('#console-copy-btn');
+    // The toast would follow the failed fallback within the same task's microtasks.
+    await eventually(async () => assert.equal(await page.evaluate(() => window.__execTried), 'copy'));
+    assert.deepEqual(await visibleToasts(page), []);
+  } finally {
+    await page.evaluate(() => {
+      navigator.clipboard.writeText = window.__realWrite;
+      document.execCommand = window.__realExec;
+    });
+  }
+  assert.equal(await clipboard(), 'before');
+});
+
 test('the badge: hidden at 0, counts kept entries, red while any is an error; clear empties the list but not the file', async () => {
   assert.deepEqual(await badge(), { text: '0', shown: false, error: false });
   await write(answered(200), answered(503));

@@ -188,8 +188,8 @@ async function copyLogs() {
     showToast('Console is empty', 'warn', TOAST_MS);
     return;
   }
-  await copyText(consoleText(store.consoleLogs));
-  showToast('Logs copied to clipboard', 'success', TOAST_MS);
+  // When both roads fail nothing is reported, and nothing claims a copy that did not happen.
+  if (await copyText(consoleText(store.consoleLogs))) showToast('Logs copied to clipboard', 'success', TOAST_MS);
 }
 
 function clampConsoleHeight(height, windowHeight = window.innerHeight) {

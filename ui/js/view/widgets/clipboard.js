@@ -12,18 +12,20 @@ function copyThroughField(text) {
   document.body.append(field);
   field.select();
   try {
-    document.execCommand('copy');
+    return document.execCommand('copy');
   } catch {
-    // Nothing is left to try; the caller reports the copy either way.
+    return false;
   } finally {
     field.remove();
   }
 }
 
+// True when either road took the text.
 export async function copyText(text) {
   try {
     await navigator.clipboard.writeText(text);
+    return true;
   } catch {
-    copyThroughField(text);
+    return copyThroughField(text);
   }
 }
