@@ -1,16 +1,17 @@
-// Data file costs in the page, measured in Chromium: a workspace of 50 collections of 100
-// requests read through the (fake, in-page) bridge, parsed, migrated and adopted, including the
-// sidebar redraw; and the data file text produced for one write.
+// Data file costs in the page, in the app's own engine (WebKitGTK) and in Chromium side by side:
+// a workspace of 50 collections of 100 requests read through the bridge (the real host in the
+// app, the in-page fake in Chromium), parsed, migrated and adopted, with the sidebar redraw;
+// the style and layout and the frame that follow; and the data file text produced for one write.
 //
-//   node bench/ui-data-file.mjs [runs]      (default 15 runs; medians and ranges are reported)
-import { startHarness, openApp } from '../tests/ui-browser/support/app.js';
+//   node bench/ui-data-file.mjs [runs]      (default 15 runs per engine; medians and ranges)
+import { inBothEngines, report, summary, machineLoad } from './support/engines.mjs';
 import { dataFileText } from '../ui/js/core/datafile.js';
 import { defaultRequestAuth, blankColAuth } from '../ui/js/core/model.js';
 
 const COLLECTIONS = 50;
 const REQUESTS = 100;
+const ROUNDS = 3;
 const runs = Number(process.argv[2] ?? 15);
-const PATH = '/bench/large.json';
 
 // Earlier-layout file (no marker) so that migration does its full work on every request.
 function largeWorkspace() {
@@ -37,61 +38,62 @@ function largeWorkspace() {
   return JSON.stringify(withoutMarker, null, 2);
 }
 
-function summary(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { median: sorted[Math.floor(sorted.length / 2)], min: sorted[0], max: sorted[sorted.length - 1] };
+async function measure({ paths, count }, { nextFrameDone }) {
+  const { loadFromPath } = await import('/js/actions/datafile.js');
+  const { dataFileText: write } = await import('/js/core/datafile.js');
+  const { store } = await import('/js/store.js');
+  const path = paths['large.json'];
+  const figures = { load: [], layout: [], painted: [], text: [], compact: [], parse: [], readText: [] };
+  for (let run = 0; run < count; run += 1) {
+    await nextFrameDone();
+    const start = performance.now();
+    await loadFromPath(path);
+    const loaded = performance.now();
+    void document.body.offsetHeight;
+    const laidOut = performance.now();
+    await nextFrameDone();
+    figures.load.push(loaded - start);
+    figures.layout.push(laidOut - loaded);
+    figures.painted.push(performance.now() - start);
+
+    const before = performance.now();
+    const text = write(store.state);
+    figures.text.push(performance.now() - before);
+
+    // Baselines from the engine alone: reading the file through the bridge, its JSON writer
+    // without indentation, and its parser.
+    const readStart = performance.now();
+    await window.__KORVANE__.core.invoke('read_data', { path });
+    figures.readText.push(performance.now() - readStart);
+    const compactStart = performance.now();
+    const compact = JSON.stringify(store.state);
+    figures.compact.push(performance.now() - compactStart);
+    const parseStart = performance.now();
+    JSON.parse(compact);
+    figures.parse.push(performance.now() - parseStart);
+    figures.bytes = text.length;
+    figures.rows = document.querySelectorAll('#collections-list .req-item').length;
+  }
+  return figures;
 }
 
 const text = largeWorkspace();
-const harness = await startHarness();
-try {
-  const { page, context } = await openApp(harness, { files: { [PATH]: text } });
-  const samples = await page.evaluate(async ({ path, runs: count }) => {
-    const { loadFromPath } = await import('/js/actions/datafile.js');
-    const { dataFileText: write } = await import('/js/core/datafile.js');
-    const { store } = await import('/js/store.js');
-    const load = [];
-    const layout = [];
-    const textMs = [];
-    const compactMs = [];
-    const parseMs = [];
-    let bytes = 0;
-    for (let run = 0; run < count; run += 1) {
-      const start = performance.now();
-      await loadFromPath(path);
-      const loaded = performance.now();
-      void document.body.offsetHeight;
-      layout.push(performance.now() - loaded);
-      load.push(loaded - start);
-
-      const before = performance.now();
-      bytes = write(store.state).length;
-      textMs.push(performance.now() - before);
-
-      // Baselines from the engine alone: its JSON writer without indentation, and its parser.
-      const compactStart = performance.now();
-      const compact = JSON.stringify(store.state);
-      compactMs.push(performance.now() - compactStart);
-      const parseStart = performance.now();
-      JSON.parse(compact);
-      parseMs.push(performance.now() - parseStart);
-    }
-    return { load, layout, textMs, compactMs, parseMs, bytes };
-  }, { path: PATH, runs });
-  await context.close();
-
-  const line = (label, values) => {
-    const { median, min, max } = summary(values);
-    console.log(`${label.padEnd(44)} median ${median.toFixed(1).padStart(6)} ms   (min ${min.toFixed(1)}, max ${max.toFixed(1)})`);
-  };
-  console.log(`workspace: ${COLLECTIONS} collections × ${REQUESTS} requests, ${(text.length / 1e6).toFixed(2)} MB file, ${(samples.bytes / 1e6).toFixed(2)} MB written; ${runs} runs`);
-  line('load (read + parse + migrate + adopt + render)', samples.load);
-  line('  then style and layout of the page', samples.layout);
-  line('data file text for a write', samples.textMs);
-  line('  baseline: JSON.stringify without indentation', samples.compactMs);
-  line('  baseline: JSON.parse of that compact text', samples.parseMs);
-  const ratio = summary(samples.textMs).median / summary(samples.compactMs).median;
-  console.log(`data file text / compact baseline: ${ratio.toFixed(1)}×`);
-} finally {
-  await harness.close();
+const results = await inBothEngines({
+  measure, files: { 'large.json': text }, args: { count: Math.ceil(runs / ROUNDS) }, rounds: ROUNDS,
+});
+console.log(`workspace: ${COLLECTIONS} collections × ${REQUESTS} requests, ${(text.length / 1e6).toFixed(2)} MB file; `
+  + `${results.app.load.length} runs per engine; request rows drawn: app ${results.app.rows}, Chromium ${results.chromium.rows}`);
+console.log(await machineLoad());
+report(results, [
+  ['load (read + parse + migrate + adopt + render)', 'load'],
+  ['  then style and layout', 'layout'],
+  ['load to the end of the next frame (painted)', 'painted'],
+  ['data file text for a write', 'text'],
+  ['  baseline: read_data of the file, alone', 'readText'],
+  ['  baseline: JSON.stringify, no indentation', 'compact'],
+  ['  baseline: JSON.parse of that compact text', 'parse'],
+]);
+for (const engine of ['app', 'chromium']) {
+  const ratio = summary(results[engine].text).median / summary(results[engine].compact).median;
+  console.log(`${engine}: data file text / compact baseline ${ratio.toFixed(1)}×`);
 }
