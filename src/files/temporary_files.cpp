@@ -54,11 +54,9 @@ Expected<TemporaryFile> createTemporaryFor(const std::string& directory,
   std::string path = directory + "/" + prefixFor(targetName) + std::string(kRandomPart);
   FileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
   if (!file.valid()) return systemFailure(errno);
-  if (::flock(file.get(), LOCK_EX) != 0) {
-    int error = errno;
-    ::unlink(path.c_str());
-    return systemFailure(error);
-  }
+  // Where the file system keeps no locks the write goes on unlocked: there no sweep can
+  // lock, so none removes anything either.
+  [[maybe_unused]] int locked = ::flock(file.get(), LOCK_EX);
   return TemporaryFile{std::move(file), std::move(path)};
 }
 

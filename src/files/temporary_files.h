@@ -19,6 +19,7 @@ struct TemporaryFile {
 
 // Creates the temporary for target in directory and holds an exclusive lock on it until the
 // descriptor is closed, so that a writer still at work is told apart from one that died.
+// (On a file system without locks it stays unlocked, and no sweep removes it.)
 Expected<TemporaryFile> createTemporaryFor(const std::string& directory,
                                            std::string_view targetName);
 
