@@ -18,4 +18,19 @@ Expected<Json> takeDialogAnswer(const std::string& queueText, std::string& rest)
   return answer;
 }
 
+std::vector<std::string> answeredPaths(const Json& answer) {
+  std::vector<std::string> paths;
+  auto take = [&paths](const Json& item) {
+    if (item.is_string() && !item.get_ref<const std::string&>().empty()) {
+      paths.push_back(item.get<std::string>());
+    }
+  };
+  if (answer.is_array()) {
+    for (const Json& item : answer) take(item);
+  } else {
+    take(answer);
+  }
+  return paths;
+}
+
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bridge/expected.h"
 #include "bridge/json.h"
@@ -15,5 +16,9 @@ inline constexpr const char* kDialogAnswersVariable = "KORVANE_DIALOG_ANSWERS";
 
 // Takes the next answer out of the queue text; the remaining queue is written to rest.
 Expected<Json> takeDialogAnswer(const std::string& queueText, std::string& rest);
+
+// The files an open dialog's answer names: one path, each path of a list, or none for null
+// (cancelled). Anything else in the answer is no path and is left out.
+std::vector<std::string> answeredPaths(const Json& answer);
 
 }  // namespace korvane

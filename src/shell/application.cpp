@@ -106,7 +106,8 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
   WebKitWebView* view = createAppWebView({.automation = options.automation,
                                           .dataDirectory = dataDirectory,
                                           .cacheDirectory = perUserFolder(g_get_user_cache_dir()),
-                                          .bridge = &bridge});
+                                          .bridge = &bridge,
+                                          .dialogs = &dialogs});
   if (!view) return fail("the web view could not be created");
 
   // Loading first lets the web process start while the window is being built.

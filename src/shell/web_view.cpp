@@ -1,6 +1,12 @@
 #include "shell/web_view.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/identity.h"
+#include "bridge/dialog_service.h"
+#include "desktop/dialog_answers.h"
 #include "desktop/navigation_policy.h"
 #include "shell/bridge_channel.h"
 #include "shell/downloads.h"
@@ -49,6 +55,38 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   }
 }
 
+void answerFileChooser(WebKitFileChooserRequest* request, const Outcome& answer, bool multiple) {
+  if (!answer) {
+    g_printerr("%s: the file chooser failed: %s\n", kProductName, answer.error().c_str());
+  }
+  std::vector<std::string> paths = answer ? answeredPaths(*answer) : std::vector<std::string>{};
+  if (paths.empty()) {
+    webkit_file_chooser_request_cancel(request);
+    return;
+  }
+  if (!multiple) paths.resize(1);
+  std::vector<const gchar*> files;
+  for (const std::string& path : paths) files.push_back(path.c_str());
+  files.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request, files.data());
+}
+
+// A file input of the page asks for files: the same open dialog as the bridge's answers it.
+// The page's one file input takes Postman JSON files, and WebKitGTK passes on an input's MIME
+// types but not its ".json" extension, so the filter is given here. A view under WebDriver is
+// never asked: WebKit answers its file inputs from WebDriver's own file command instead.
+gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer dialogs) {
+  bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+  Json options = {{"filters", Json::array({{{"name", "JSON files"}, {"extensions", {"json"}}}})},
+                  {"multiple", multiple}};
+  std::shared_ptr<WebKitFileChooserRequest> held(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)),
+                                                 g_object_unref);
+  static_cast<DialogService*>(dialogs)->open(options, [held, multiple](Outcome answer) {
+    answerFileChooser(held.get(), answer, multiple);
+  });
+  return TRUE;
+}
+
 WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession*, gpointer view) {
   return WEBKIT_WEB_VIEW(view);
 }
@@ -95,6 +133,9 @@ WebKitWebView* createAppWebView(const WebViewSetup& setup) {
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
       "settings", settings.get(), "is-controlled-by-automation", setup.automation, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  if (setup.dialogs) {
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), setup.dialogs);
+  }
 
   if (setup.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);

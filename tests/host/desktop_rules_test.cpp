@@ -67,5 +67,18 @@ TEST(DialogAnswers, AreTakenInOrderUntilTheQueueIsEmpty) {
   EXPECT_FALSE(takeDialogAnswer("{\"not\": \"a list\"}", rest));
 }
 
+TEST(DialogAnswers, NameTheFilesOfAnOpenDialog) {
+  const std::pair<Json, std::vector<std::string>> cases[] = {
+      {"/tmp/a.json", {"/tmp/a.json"}},
+      {Json::array({"/x.json", "/y.json"}), {"/x.json", "/y.json"}},
+      {nullptr, {}},
+      {Json::array(), {}},
+      {"", {}},
+      {Json::array({"/x.json", 7, nullptr, "", Json::array({"/nested"}), "/y.json"}), {"/x.json", "/y.json"}},
+      {Json::object({{"path", "/x.json"}}), {}},
+  };
+  for (const auto& [answer, paths] : cases) EXPECT_EQ(answeredPaths(answer), paths) << answer.dump();
+}
+
 }  // namespace
 }  // namespace korvane
