@@ -21,20 +21,26 @@ let selection = [];
 // starts, or the modal closes, are dropped when they arrive.
 let generation = 0;
 
+// Each region is shown with the display it is laid out with. jQuery's show() guesses that
+// display, and in WebKitGTK it guesses "block" for an element whose modal is still hidden.
+function setDisplay(target, display) {
+  $(target).css('display', display);
+}
+
 export function openImportModal() {
   generation += 1;
   selection = [];
-  $('#import-preview').hide();
+  setDisplay('#import-preview', 'none');
   $('#import-preview-list').empty();
-  $('#import-conflict-note').hide().empty();
-  $('#import-actions').hide();
-  $(ZONE).removeClass('drag-over').show();
-  $(MODAL).css('display', 'flex');
+  setDisplay($('#import-conflict-note').empty(), 'none');
+  setDisplay('#import-actions', 'none');
+  setDisplay($(ZONE).removeClass('drag-over'), 'flex');
+  setDisplay(MODAL, 'flex');
 }
 
 export function closeImportModal() {
   generation += 1;
-  $(MODAL).hide();
+  setDisplay(MODAL, 'none');
   selection = [];
 }
 
@@ -130,23 +136,25 @@ function renderConflicts() {
   const conflicts = variableConflicts(selection);
   const $note = $('#import-conflict-note').empty();
   if (conflicts.length === 0) {
-    $note.hide();
+    setDisplay($note, 'none');
     return;
   }
   $note.append(
     element('div', 'import-conflict-title', CONFLICT_WARNING),
     ...conflicts.map((conflict) => element('div', 'import-conflict-line', conflictLine(conflict))),
-  ).css('display', 'block');
+  );
+  setDisplay($note, 'block');
 }
 
 export function pmRenderPreview() {
   $('#import-preview-list').empty().append(selection.map(card));
   renderConflicts();
   // A new preview starts at its top, not where the last one was scrolled to.
-  $('#import-preview').show().scrollTop(0);
-  $(ZONE).hide();
+  setDisplay('#import-preview', 'block');
+  $('#import-preview').scrollTop(0);
+  setDisplay(ZONE, 'none');
   // With only failed files there is nothing to import: the modal closes by ✕ or outside.
-  $('#import-actions').css('display', selection.some(isImportable) ? 'flex' : 'none');
+  setDisplay('#import-actions', selection.some(isImportable) ? 'flex' : 'none');
 }
 
 function confirmImport() {
