@@ -74,10 +74,12 @@ TEST(DialogAnswers, NameTheFilesOfAnOpenDialog) {
       {nullptr, {}},
       {Json::array(), {}},
       {"", {}},
-      {Json::array({"/x.json", 7, nullptr, "", Json::array({"/nested"}), "/y.json"}), {"/x.json", "/y.json"}},
+      {Json::array({"/x.json", 7, nullptr, "", Json::array({"/nested"}), "/y.json"}),
+       {"/x.json", "/y.json"}},
       {Json::object({{"path", "/x.json"}}), {}},
   };
-  for (const auto& [answer, paths] : cases) EXPECT_EQ(answeredPaths(answer), paths) << answer.dump();
+  for (const auto& [answer, paths] : cases)
+    EXPECT_EQ(answeredPaths(answer), paths) << answer.dump();
 }
 
 }  // namespace
