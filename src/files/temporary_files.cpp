@@ -64,9 +64,12 @@ void removeStaleTemporariesOf(const std::string& directory, std::string_view tar
   std::unique_ptr<DIR, DirectoryClose> listing(::opendir(directory.c_str()));
   if (!listing) return;
   const std::string prefix = prefixFor(targetName);
+  // Earlier versions named the temporary after the whole target name, and took no lock.
+  const std::string earlierPrefix = "." + std::string(targetName) + ".korvane-";
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (isTemporaryOf(entry->d_name, prefix))
+    if (isTemporaryOf(entry->d_name, prefix) || isTemporaryOf(entry->d_name, earlierPrefix)) {
       removeIfAbandoned(::dirfd(listing.get()), entry->d_name);
+    }
   }
 }
 

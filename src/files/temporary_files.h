@@ -24,7 +24,8 @@ Expected<TemporaryFile> createTemporaryFor(const std::string& directory,
                                            std::string_view targetName);
 
 // Removes the temporaries of target left in directory by writers that died (killed during a
-// write): those nobody holds locked. Failures are ignored; this only tidies up.
+// write): those nobody holds locked, named as now or as earlier versions named them
+// (".<target name>.korvane-XXXXXX"). Failures are ignored; this only tidies up.
 void removeStaleTemporariesOf(const std::string& directory, std::string_view targetName);
 
 }  // namespace korvane

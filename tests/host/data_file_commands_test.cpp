@@ -378,7 +378,7 @@ TEST(WriteData, TemporariesOfAKilledWriteAreRemovedByTheNextWrite) {
   EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"workspace.json"});
 }
 
-TEST(WriteData, ATemporaryStillBeingWrittenIsLeftAlone) {
+TEST(WriteData, OnlyAbandonedTemporariesOfTheTargetAreRemoved) {
   TempDir dir;
   auto live = createTemporaryFor(dir.path().string(), "workspace.json");
   ASSERT_TRUE(live) << live.error();
@@ -386,9 +386,15 @@ TEST(WriteData, ATemporaryStillBeingWrittenIsLeftAlone) {
   ASSERT_TRUE(otherTarget) << otherTarget.error();
   otherTarget->file.close();  // abandoned, but of another target
 
+  // Left by an earlier version killed in a write; those never held a lock.
+  writeBytes(dir / ".workspace.json.korvane-Ab12Cd", "half a workspace");
+  writeBytes(dir / ".other.json.korvane-Ab12Cd", "half of another");
+
   ASSERT_TRUE(writeData(dir / "workspace.json", "{}"));
   EXPECT_TRUE(fs::exists(live->path));
   EXPECT_TRUE(fs::exists(otherTarget->path));
+  EXPECT_FALSE(fs::exists(dir / ".workspace.json.korvane-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / ".other.json.korvane-Ab12Cd"));
   EXPECT_EQ(fs::path(live->path).filename().string().size(), 24u);
 }
 
