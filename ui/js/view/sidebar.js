@@ -45,35 +45,101 @@ function buildRequestItem(req) {
   return item;
 }
 
-// Requests go in runs of this many, each run skipping style and layout while out of view: a
-// box per run instead of per row keeps a collection of thousands of requests quick to redraw.
-const ITEMS_PER_RUN = 50;
+// Only the rows in sight, plus this much above and below, exist in the page: this engine lays
+// out every row it holds, even rows that skip layout by style, so a tree of thousands costs
+// seconds. The margin lets a scroll of a screen or so show rows already drawn.
+const DRAW_MARGIN = 600;
 
-function buildRequestItems(requests) {
+// Heights the styles give (shell.css): a header of 32 px under a 2 px margin; under an open
+// collection with requests, 2 + 6 px of padding, 30 px rows 1 px apart and 1 px at both ends.
+const HEADER_HEIGHT = 34;
+const ITEM_HEIGHT = 31;
+const ITEMS_EXTRA = 9;
+const ITEMS_TOP = 3;
+
+let knownScrollTop = 0;
+let drawnWindow = { top: 0, bottom: 0, height: 0 };
+
+const shownCount = (col) => (col.open ? col.requests.length : 0);
+const collectionHeight = (col) => HEADER_HEIGHT + (shownCount(col) > 0 ? shownCount(col) * ITEM_HEIGHT + ITEMS_EXTRA : 0);
+
+function gap(height) {
+  const spacer = element('div', 'sb-gap');
+  spacer.style.height = `${height}px`;
+  return spacer;
+}
+
+// An open collection's requests from index `first` up to `last`, the others standing in as
+// gaps of their height so every drawn row sits where it would in the whole tree.
+function buildRequestItems(requests, first, last) {
   const items = element('div', 'col-items');
-  for (let start = 0; start < requests.length; start += ITEMS_PER_RUN) {
-    const run = element('div', 'req-run');
-    const slice = requests.slice(start, start + ITEMS_PER_RUN);
-    run.style.setProperty('--rows', slice.length);
-    run.append(...slice.map(buildRequestItem));
-    items.append(run);
+  // With no row drawn, the gap also stands in for the 1 px the rows' margins leave at the end.
+  if (first === last) {
+    items.append(gap(requests.length * ITEM_HEIGHT + 1));
+    return items;
   }
+  if (first > 0) items.append(gap(first * ITEM_HEIGHT));
+  for (let idx = first; idx < last; idx += 1) items.append(buildRequestItem(requests[idx]));
+  if (last < requests.length) items.append(gap((requests.length - last) * ITEM_HEIGHT));
   return items;
 }
 
-export function renderSidebar() {
-  const list = document.createDocumentFragment();
-  for (const col of store.state.collections) {
-    const block = element('div', 'collection');
-    block.dataset.col = col.id;
-    const shown = col.open ? col.requests.length : 0;
-    block.style.setProperty('--rows', shown);
-    block.style.setProperty('--runs', Math.ceil(shown / ITEMS_PER_RUN));
-    block.append(buildCollectionHeader(col));
-    if (col.open && col.requests.length > 0) block.append(buildRequestItems(col.requests));
-    list.append(block);
+const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
+
+// The window of the tree to draw, in pixels from its top. The list is never taller than the
+// window, and its scroll position (known from its scroll events, so nothing forces a layout
+// here) can only be pulled back by a shorter tree: the window covers that place too.
+function windowToDraw(total) {
+  const view = window.innerHeight;
+  const top = Math.min(knownScrollTop, Math.max(0, total - view)) - DRAW_MARGIN;
+  return { top, bottom: knownScrollTop + view + DRAW_MARGIN, height: total };
+}
+
+function buildCollection(col, from, to) {
+  const block = element('div', 'collection');
+  block.dataset.col = col.id;
+  block.append(buildCollectionHeader(col));
+  const shown = shownCount(col);
+  if (shown > 0) {
+    const first = clamp(Math.floor((from - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), 0, shown);
+    const last = clamp(Math.ceil((to - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), first, shown);
+    block.append(buildRequestItems(col.requests, first, last));
   }
+  return block;
+}
+
+// Draws the collections that meet the window; those before and after it stand in as one gap
+// each, so the list keeps its whole height and with it the scroll position.
+export function renderSidebar() {
+  const { collections } = store.state;
+  const total = collections.reduce((sum, col) => sum + collectionHeight(col), 0);
+  drawnWindow = windowToDraw(total);
+  const { top, bottom } = drawnWindow;
+  const list = document.createDocumentFragment();
+  let passed = 0;
+  let offset = 0;
+  for (const col of collections) {
+    const height = collectionHeight(col);
+    if (offset + height > top && offset < bottom) {
+      if (passed > 0) list.append(gap(passed));
+      passed = 0;
+      list.append(buildCollection(col, top - offset, bottom - offset));
+    } else {
+      passed += height;
+    }
+    offset += height;
+  }
+  if (passed > 0) list.append(gap(passed));
   document.getElementById('collections-list').replaceChildren(list);
+}
+
+// A scroll or a taller window redraws only once the rows in sight come near an edge of what is
+// drawn, where the tree does not already end.
+function drawIfNearEdge() {
+  const view = window.innerHeight;
+  const nearTop = drawnWindow.top > 0 && knownScrollTop < drawnWindow.top + DRAW_MARGIN / 2;
+  const nearBottom = drawnWindow.bottom < drawnWindow.height && knownScrollTop + view > drawnWindow.bottom - DRAW_MARGIN / 2;
+  if (nearTop || nearBottom) renderSidebar();
 }
 
 function drawnItemOf(reqId) {
@@ -171,6 +237,11 @@ export function wireSidebar({ openColSettings: openSettings } = {}) {
   closeOnOutsideClick('.col-menu', closeAllMenus);
   $('#new-col-btn').on('click', askNewCollection);
   const $list = $('#collections-list');
+  $list.on('scroll', (event) => {
+    knownScrollTop = event.currentTarget.scrollTop;
+    drawIfNearEdge();
+  });
+  $(window).on('resize.sidebar', drawIfNearEdge);
   $list.on('click', '.col-dots-btn', (event) => {
     // Kept from the page-wide closer, which would remove the menu as soon as it opens.
     event.stopPropagation();
