@@ -354,7 +354,46 @@ async function importViews() {
   });
 }
 
+// Every theme on the main screen (a request with its answer, the console open with rows) and
+// on each overlay: build/screenshots/tour-<theme>-<view>.png.
+async function themeTour() {
+  const { THEMES } = await import('../ui/js/core/themes.js');
+  const answer = {
+    status: 404, status_text: 'Not Found', elapsed_ms: 88, http_version: '1.1',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ error: 'not_found', id: 12345678901234567890, retry: false, detail: null, hint: 'check the id' }),
+  };
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await page.click('.req-item[data-req="r3"]');
+    await page.click('#send-btn');
+    await page.waitForSelector('#res-status-pill.res-4xx');
+    await page.click('#console-bar');
+    await page.click('#send-btn');
+    await page.waitForSelector('.clog-row:nth-child(2), .clog-run .clog-row + .clog-row');
+    await page.click('.clog-row .clog-summary');
+    for (const { id } of THEMES) {
+      await page.evaluate(async (theme) => (await import('/js/view/themes.js')).applyTheme(theme), id);
+      // Colours ease over a few hundred milliseconds after a theme change.
+      await page.waitForTimeout(600);
+      await saveScreenshot(page, `tour-${id}-main`);
+      for (const [open, close, name] of [
+        ['#open-env-btn', '#env-modal-close', 'environments'],
+        ['#import-btn', '#import-modal-close', 'import'],
+        ['#help-btn', '#help-close', 'help'],
+      ]) {
+        await page.click(open);
+        await page.waitForTimeout(450);
+        await saveScreenshot(page, `tour-${id}-${name}`);
+        await page.click(close);
+        await page.waitForTimeout(300);
+      }
+    }
+  });
+}
+
 try {
+  await themeTour();
   await importViews();
   await collectionSettingsViews();
   await helpViews();
