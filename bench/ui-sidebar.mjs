@@ -1,0 +1,126 @@
+// The sidebar with a workspace of 5,000 requests (50 open collections of 100), in the app's own
+// engine (WebKitGTK) and in Chromium side by side: the tree redrawn, a request opened, and the
+// list scrolled from end to end one frame at a time.
+//
+// The scroll moves the list by a step in each frame, as a fast wheel or a dragged scroll bar
+// would, and times each step from its scroll event: the script, with the style and layout it
+// causes, and to the end of the frame's rendering; beside it, frames with nothing to do.
+//
+//   node bench/ui-sidebar.mjs [runs]      (default 15 runs per engine; medians and ranges)
+import { inBothEngines, report, summary, machineLoad } from './support/engines.mjs';
+
+const COLLECTIONS = 50;
+const REQUESTS = 100;
+const ROUNDS = 3;
+const SCROLL_STEP = 240;
+const runs = Number(process.argv[2] ?? 15);
+const METHODS = ['GET', 'POST', 'PUT', 'DELETE', 'PATCH'];
+
+function workspace() {
+  const collections = Array.from({ length: COLLECTIONS }, (_, c) => ({
+    id: `c${c}`, name: `Collection ${c}`, open: true, baseUrl: c % 3 === 0 ? `https://api${c}.example.com` : '',
+    requests: Array.from({ length: REQUESTS }, (_, r) => ({
+      id: `r${c}x${r}`, name: `Request ${r} of collection ${c} — list the items`, method: METHODS[r % METHODS.length],
+      url: `https://api.example.com/v1/items/${r}?page=${c}`, params: [], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'inherit' },
+    })),
+  }));
+  return { collections, environments: [], activeEnvId: null };
+}
+
+async function setup({ ws }) {
+  const { replaceWorkspace } = await import('/js/actions/datafile.js');
+  replaceWorkspace(ws);
+  return {};
+}
+
+async function measure({ count, round, step, collections, requests }, { timed, nextFrameDone }) {
+  const { store } = await import('/js/store.js');
+  const { loadRequest, closeTab } = await import('/js/actions/tabs.js');
+  const { renderSidebar } = await import('/js/view/sidebar.js');
+  const list = document.querySelector('#collections-list');
+  const figures = {};
+  const add = (name, values) => values.forEach((value, idx) => { (figures[`${name}${idx}`] ??= []).push(value); });
+  for (let run = 0; run < count; run += 1) {
+    list.scrollTop = 0;
+    await nextFrameDone();
+    add('render', await timed(renderSidebar));
+    const n = (round * count + run) * 37;
+    add('open', await timed(() => loadRequest(`r${n % collections}x${n % requests}`)));
+    closeTab(store.activeTabIdx);
+  }
+
+  // One pass from the top to the end of the list, one step a frame. Per frame: the scroll
+  // event's script (a capturing listener on the document runs before the sidebar's, one on the
+  // list added now runs after it); that and the style and layout it leaves (forced at once,
+  // work the frame would do anyway); and up to the end of the frame's rendering.
+  list.scrollTop = 0;
+  await nextFrameDone();
+  await nextFrameDone();
+  for (const name of ['scroll0', 'scroll1', 'scroll2', 'idle']) figures[name] = [];
+  let scrolledAt = null;
+  const onScroll = () => { scrolledAt = performance.now(); };
+  const afterSidebar = () => {
+    if (scrolledAt === null) return;
+    figures.scroll0.push(performance.now() - scrolledAt);
+    void document.body.offsetHeight;
+    figures.scroll1.push(performance.now() - scrolledAt);
+  };
+  document.addEventListener('scroll', onScroll, { capture: true });
+  list.addEventListener('scroll', afterSidebar);
+  const end = list.scrollHeight - list.clientHeight;
+  let drawnMost = 0;
+  while (list.scrollTop < end) {
+    await new Promise((done) => requestAnimationFrame(() => {
+      const started = scrolledAt;
+      scrolledAt = null;
+      list.scrollTop = Math.min(end, list.scrollTop + step);
+      setTimeout(() => {
+        if (started !== null) figures.scroll2.push(performance.now() - started);
+        done();
+      });
+    }));
+    drawnMost = Math.max(drawnMost, list.querySelectorAll('.req-item').length);
+  }
+  list.removeEventListener('scroll', afterSidebar);
+  // The floor of the last figure: frames with nothing to do, timed from their start.
+  for (let frame = 0; frame < 60; frame += 1) {
+    await new Promise((done) => requestAnimationFrame(() => {
+      const started = performance.now();
+      setTimeout(() => {
+        figures.idle.push(performance.now() - started);
+        done();
+      });
+    }));
+  }
+  document.removeEventListener('scroll', onScroll, { capture: true });
+  figures.drawnMost = drawnMost;
+  figures.lastShown = list.querySelector('.collection:last-child .req-item:last-child .req-name')?.textContent;
+  list.scrollTop = 0;
+  return figures;
+}
+
+const results = await inBothEngines({
+  setup, measure, rounds: ROUNDS,
+  args: { ws: workspace(), count: Math.ceil(runs / ROUNDS), step: SCROLL_STEP, collections: COLLECTIONS, requests: REQUESTS },
+});
+console.log(`${COLLECTIONS} open collections × ${REQUESTS} requests; ${results.app.render0.length} runs per engine; `
+  + `scroll step ${SCROLL_STEP} px a frame, ${ROUNDS} passes end to end; most request rows drawn at once: app ${results.app.drawnMost}, Chromium ${results.chromium.drawnMost}`);
+console.log(`last row reached: app "${results.app.lastShown}", Chromium "${results.chromium.lastShown}"`);
+console.log(await machineLoad());
+const three = (label, name) => [
+  [label, `${name}0`],
+  ['  with the style and layout it causes', `${name}1`],
+  ['  to the end of the next frame (incl. its wait)', `${name}2`],
+];
+report(results, [
+  ...three('renderSidebar', 'render'),
+  ...three('open a request (loadRequest)', 'open'),
+  ...three('scroll: one step, its scroll event', 'scroll'),
+  ['an idle frame (the floor of the line above)', 'idle'],
+]);
+for (const engine of ['app', 'chromium']) {
+  const { scroll1: laidOut, scroll2: framed } = results[engine];
+  const over = (values) => values.filter((ms) => ms > 16).length;
+  console.log(`${engine}: scroll steps over 16 ms: ${over(laidOut)} of ${laidOut.length} with style and layout (slowest ${summary(laidOut).max.toFixed(1)} ms), `
+    + `${over(framed)} to the end of the frame (slowest ${summary(framed).max.toFixed(1)} ms)`);
+}
