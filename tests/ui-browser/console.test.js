@@ -249,19 +249,22 @@ test('the 501st entry drops the first, its row and its error mark: badge 500, co
 });
 
 test('rows out of view stand in at their true height, after drops and with a row open', async () => {
-  await page.evaluate(async () => {
+  const writeUrls = (from, to) => page.evaluate(async ([first, last]) => {
     const { writeLog } = await import('/js/actions/console.js');
-    for (let n = 1; n <= 530; n += 1) await writeLog({ level: 'info', request: { url: `https://api.test/${n}` } });
-  });
+    for (let n = first; n <= last; n += 1) await writeLog({ level: 'info', request: { url: `https://api.test/${n}` } });
+  }, [from, to]);
+  await writeUrls(1, 500);
   await rowAt(260).locator('.clog-summary').click();
+  // The oldest rows leave while their run is far out of view.
+  await writeUrls(501, 530);
   // The list's height as drawn with runs skipped, then with every run drawn.
   const heights = () => page.evaluate(async () => {
     const body = document.querySelector('#console-body');
     const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
-    for (const top of [0, body.scrollHeight]) {
-      body.scrollTop = top;
-      await frame();
-    }
+    // At the end, where the oldest rows were dropped out of view; a run's in-view state
+    // follows a scroll a frame or two late.
+    body.scrollTop = body.scrollHeight;
+    for (let n = 0; n < 4; n += 1) await frame();
     const skipped = body.scrollHeight;
     const all = document.createElement('style');
     all.textContent = '.clog-run { content-visibility: visible !important; }';
