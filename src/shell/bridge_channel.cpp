@@ -24,8 +24,7 @@ class ScriptReply {
   ScriptReply& operator=(const ScriptReply&) = delete;
   ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
 
-  void send(Outcome outcome) {
-    std::string text = replyEnvelope(std::move(outcome));
+  void send(const std::string& text) {
     GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
@@ -46,9 +45,11 @@ class ReplyOnce {
 
   void answer(Outcome outcome) {
     if (answered_.exchange(true)) return;
+    // Written out on the answering thread: for a large body on the file or network thread,
+    // that keeps the text's making off the window's thread.
     runOnMainThread([target = std::shared_ptr<ScriptReply>(std::move(target_)),
-                     outcome = std::make_shared<Outcome>(std::move(outcome))] {
-      target->send(std::move(*outcome));
+                     text = std::make_shared<std::string>(replyEnvelope(std::move(outcome)))] {
+      target->send(*text);
     });
   }
 
