@@ -19,8 +19,20 @@ after(async () => {
 });
 beforeEach(async () => {
   await page.setViewportSize({ width: 1200, height: 760 });
-  // A modal a failed test left open would cover the sidebar.
-  await page.evaluate(() => document.querySelectorAll('.col-settings-overlay').forEach((overlay) => overlay.remove()));
+  await page.evaluate(() => {
+    // A modal a failed test left open would cover the sidebar; toasts are each test's own.
+    document.querySelectorAll('.col-settings-overlay, #toast-container .toast').forEach((node) => node.remove());
+    // The overlay's classes at each change, so that its closing state is seen however soon the
+    // page removes it afterwards.
+    window.overlayClasses = [];
+    if (window.overlayWatch) return;
+    window.overlayWatch = new MutationObserver((records) => {
+      for (const { target } of records) {
+        if (target.classList.contains('col-settings-overlay')) window.overlayClasses.push(target.className);
+      }
+    });
+    window.overlayWatch.observe(document.body, { attributes: true, attributeFilter: ['class'], subtree: true });
+  });
 });
 
 const BLANK = { type: 'none', token: '', user: '', pass: '', key: '', value: '' };
@@ -56,11 +68,12 @@ async function answerPrompt(text) {
   await page.click('#dialog-confirm');
 }
 
-// Waits for the modal to be gone, having seen it closing: `closing` on, `visible` off.
+// Waits for the modal to be gone, and checks it was closing when it went: `closing` on,
+// `visible` off.
 async function expectClosing() {
-  assert.deepEqual(await page.$eval(OVERLAY, (el) => ({ closing: el.classList.contains('closing'), visible: el.classList.contains('visible') })),
-    { closing: true, visible: false });
   await page.waitForSelector(OVERLAY, { state: 'detached' });
+  const seen = await page.evaluate(() => window.overlayClasses.splice(0));
+  assert.equal(seen.at(-1), 'modal-overlay col-settings-overlay open closing');
 }
 
 function authFields() {
