@@ -57,7 +57,9 @@ Status createDirectories(const std::string& path) {
 
 Expected<AppendOnlyFile> AppendOnlyFile::open(const std::string& path) {
   if (auto valid = checkPath(path); !valid) return valid.failure();
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Non-blocking: a FIFO with no reader in the file's place would otherwise hold the open,
+  // and with it every file command queued behind this one, for ever.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return systemFailure(errno);
   return AppendOnlyFile(fd);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -79,6 +80,9 @@ TEST(AppendLog, ReportsEachStepThatFails) {
   writeBytes(blocked.path() / "logs", "not a folder");
   TempDir logFileIsFolder;
   fs::create_directories(logFileIsFolder.path() / "logs/2025-01-01.log");
+  TempDir logFileIsFifo;  // with no reader: opening it to write would wait for one
+  fs::create_directory(logFileIsFifo.path() / "logs");
+  ASSERT_EQ(::mkfifo((logFileIsFifo.path() / "logs/2025-01-01.log").c_str(), 0600), 0);
 
   struct Case {
     ExecutablePathLookup lookup;
@@ -92,6 +96,8 @@ TEST(AppendLog, ReportsEachStepThatFails) {
       {executableIn(blocked.path()), "Cannot create logs dir: Not a directory (os error 20)"},
       {executableIn("/proc/self"), "Cannot create logs dir: "},
       {executableIn(logFileIsFolder.path()), "Cannot open log file: Is a directory (os error 21)"},
+      {executableIn(logFileIsFifo.path()),
+       "Cannot open log file: No such device or address (os error 6)"},
       {executableIn(dir / std::string("cut\0here", 8)),
        "Cannot create logs dir: invalid path: it contains a NUL character"},
   };
