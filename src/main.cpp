@@ -1,5 +1,8 @@
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "bridge/command_table.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
@@ -9,6 +12,16 @@
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
+  auto line = korvane::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.action == korvane::LaunchAction::PrintVersion) {
+    std::cout << korvane::versionText();
+    return 0;
+  }
+  if (line.action == korvane::LaunchAction::PrintHelp) {
+    std::cout << korvane::helpText();
+    return 0;
+  }
+
   // Before any thread exists; the engine below is declared after it so it stops first, and
   // before the command table so it outlives the handlers that use it. Both end only after
   // the window's loop has returned.
@@ -16,9 +29,7 @@ int main(int argc, char** argv) {
   korvane::HttpEngine httpEngine;
 
   korvane::LaunchOptions options;
-  for (int index = 1; index < argc; ++index) {
-    if (std::strcmp(argv[index], "--automation") == 0) options.automation = true;
-  }
+  options.automation = line.automation;
 
   // Outlives the table; its thread stops after the window's loop has returned.
   korvane::WorkQueue fileWork;

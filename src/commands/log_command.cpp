@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "commands/log_location.h"
 #include "commands/system_error.h"
 #include "files/file_io.h"
 
@@ -38,7 +39,7 @@ Outcome appendLog(const std::string& date, const std::string& line,
   auto directory = std::filesystem::path(*executable).parent_path();
   if (directory.empty()) return Failure{"Cannot determine exe directory"};
 
-  auto logsDirectory = directory / "logs";
+  auto logsDirectory = korvane::logsDirectory(directory, userStateHome(), isWritableFolder);
   if (auto created = createDirectories(logsDirectory.string()); !created) {
     return Failure{"Cannot create logs dir: " + created.error()};
   }

@@ -17,7 +17,8 @@ Expected<std::string> currentExecutablePath();
 // Exactly YYYY-MM-DD in ASCII digits; only the shape counts, so 2025-13-99 passes.
 bool isLogDateShape(std::string_view date);
 
-// Appends line + "\n" to logs/<date>.log beside the executable.
+// Appends line + "\n" to <date>.log in the logs folder: beside the executable, or the user's
+// state folder when that cannot be written (see log_location.h).
 Outcome appendLog(const std::string& date, const std::string& line,
                   const ExecutablePathLookup& executablePath);
 

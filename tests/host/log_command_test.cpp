@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "commands/log_command.h"
@@ -94,7 +95,6 @@ TEST(AppendLog, ReportsEachStepThatFails) {
       {[] { return Expected<std::string>(std::string("korvane")); },
        "Cannot determine exe directory"},
       {executableIn(blocked.path()), "Cannot create logs dir: Not a directory (os error 20)"},
-      {executableIn("/proc/self"), "Cannot create logs dir: "},
       {executableIn(logFileIsFolder.path()), "Cannot open log file: Is a directory (os error 21)"},
       {executableIn(logFileIsFifo.path()),
        "Cannot open log file: No such device or address (os error 6)"},
@@ -107,6 +107,19 @@ TEST(AppendLog, ReportsEachStepThatFails) {
     EXPECT_TRUE(outcome.error().starts_with(testCase.message)) << outcome.error();
   }
   EXPECT_EQ(readBytes(blocked.path() / "logs"), "not a folder");
+}
+
+// An installed binary's folder cannot be written: the line goes to the user's state folder.
+TEST(AppendLog, FromAFolderThatCannotBeWrittenGoesToTheStateFolder) {
+  TempDir state;
+  const char* saved = std::getenv("XDG_STATE_HOME");
+  std::string restore = saved ? saved : "";
+  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  Outcome outcome = appendLog("2025-03-04", "{\"a\":1}", executableIn("/proc/self"));
+  if (saved) ::setenv("XDG_STATE_HOME", restore.c_str(), 1);
+  else ::unsetenv("XDG_STATE_HOME");
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_EQ(readBytes(state.path() / "korvane/logs/2025-03-04.log"), "{\"a\":1}\n");
 }
 
 TEST(AppendLog, WriteFailuresKeepTheirOwnPrefix) {

@@ -61,7 +61,8 @@ function buildBody(request, resolve) {
   return { kind, text: null };
 }
 
-const NOT_LOGGED = ['User-Agent', 'Accept', 'Connection'];
+// The fixed headers are on every request; the log leaves them out as noise.
+const NOT_LOGGED = Object.keys(DEFAULT_HEADERS);
 
 function isCredentialHeader(entry, auth) {
   return entry.name.toLowerCase() === 'authorization' || (auth?.type === 'apikey' && Boolean(auth.key) && entry.name === auth.key);

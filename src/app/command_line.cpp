@@ -1,0 +1,30 @@
+#include "app/command_line.h"
+
+#include "app/identity.h"
+
+namespace korvane {
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (const std::string& argument : arguments) {
+    if (argument == "--version") {
+      line.action = LaunchAction::PrintVersion;
+    } else if (argument == "--help" || argument == "-h") {
+      if (line.action == LaunchAction::Run) line.action = LaunchAction::PrintHelp;
+    } else if (argument == "--automation") {
+      line.automation = true;
+    }
+  }
+  return line;
+}
+
+std::string versionText() { return std::string(kProductName) + " " + kVersion + "\n"; }
+
+std::string helpText() {
+  return std::string("Usage: korvane [OPTION]\n") + kDescription + ".\n\n" +
+         "  --help         show this help and exit\n"
+         "  --version      show the version and exit\n"
+         "  --automation   let WebKitWebDriver control the window (for tests)\n";
+}
+
+}  // namespace korvane
