@@ -31,7 +31,7 @@ foreach(font inter jetbrains-mono)
   endforeach()
 endforeach()
 
-foreach(size 32x32 128x128 256x256 512x512)
+foreach(size 16x16 32x32 128x128 256x256 512x512)
   korvane_embed(/icons/${size}.png ${PROJECT_SOURCE_DIR}/icons/${size}.png)
 endforeach()
 

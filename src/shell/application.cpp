@@ -24,25 +24,24 @@ int fail(const std::string& cause) {
   return 1;
 }
 
-std::string perUserFolder(const char* base) {
-  return std::string(base) + "/" + kApplicationId;
-}
+std::string perUserFolder(const char* base) { return std::string(base) + "/" + kApplicationId; }
 
 GdkPixbuf* loadIcon(const char* path) {
   auto bytes = loadEmbeddedAsset(path);
   if (!bytes) return nullptr;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool loaded = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes->data()),
-                                        bytes->size(), nullptr) &&
-                gdk_pixbuf_loader_close(loader.get(), nullptr);
+  bool loaded =
+      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes->data()),
+                              bytes->size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader.get(), nullptr);
   GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
 }
 
 void setWindowIcons(GtkWindow* window) {
   GList* icons = nullptr;
-  for (const char* path : {"/icons/32x32.png", "/icons/128x128.png", "/icons/256x256.png",
-                           "/icons/512x512.png"}) {
+  for (const char* path : {"/icons/16x16.png", "/icons/32x32.png", "/icons/128x128.png",
+                           "/icons/256x256.png", "/icons/512x512.png"}) {
     if (GdkPixbuf* icon = loadIcon(path)) icons = g_list_append(icons, icon);
   }
   gtk_window_set_icon_list(window, icons);

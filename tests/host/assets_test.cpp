@@ -25,11 +25,12 @@ TEST(EmbeddedAssets, EveryUiFileIsServedByteForByte) {
 }
 
 TEST(EmbeddedAssets, VendoredFilesShipInsideTheExecutable) {
-  for (const char* path : {"/vendor/jquery.min.js", "/vendor/fonts/inter/index.css",
-                           "/vendor/fonts/inter/files/inter-latin-wght-normal.woff2",
-                           "/vendor/fonts/jetbrains-mono/index.css",
-                           "/vendor/fonts/jetbrains-mono/files/jetbrains-mono-latin-wght-normal.woff2",
-                           "/icons/32x32.png"}) {
+  for (const char* path :
+       {"/vendor/jquery.min.js", "/vendor/fonts/inter/index.css",
+        "/vendor/fonts/inter/files/inter-latin-wght-normal.woff2",
+        "/vendor/fonts/jetbrains-mono/index.css",
+        "/vendor/fonts/jetbrains-mono/files/jetbrains-mono-latin-wght-normal.woff2",
+        "/icons/16x16.png", "/icons/32x32.png"}) {
     auto bytes = loadEmbeddedAsset(path);
     ASSERT_TRUE(bytes.has_value()) << path;
     EXPECT_FALSE(bytes->empty()) << path;
