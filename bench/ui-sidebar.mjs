@@ -118,9 +118,11 @@ report(results, [
   ...three('scroll: one step, its scroll event', 'scroll'),
   ['an idle frame (the floor of the line above)', 'idle'],
 ]);
+const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))];
 for (const engine of ['app', 'chromium']) {
-  const { scroll1: laidOut, scroll2: framed } = results[engine];
+  const { scroll1: laidOut, scroll2: framed, idle } = results[engine];
   const over = (values) => values.filter((ms) => ms > 16).length;
-  console.log(`${engine}: scroll steps over 16 ms: ${over(laidOut)} of ${laidOut.length} with style and layout (slowest ${summary(laidOut).max.toFixed(1)} ms), `
-    + `${over(framed)} to the end of the frame (slowest ${summary(framed).max.toFixed(1)} ms)`);
+  console.log(`${engine}: scroll steps with style and layout: 90th percentile ${percentile(laidOut, 0.9).toFixed(1)} ms, 99th ${percentile(laidOut, 0.99).toFixed(1)} ms, `
+    + `over 16 ms ${over(laidOut)} of ${laidOut.length} (slowest ${summary(laidOut).max.toFixed(1)} ms); to the end of the frame over 16 ms ${over(framed)}; `
+    + `idle frames over 16 ms ${over(idle)} of ${idle.length}`);
 }

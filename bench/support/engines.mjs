@@ -124,7 +124,7 @@ export function report(results, figures) {
   for (const [label, name] of figures) {
     const app = results.app[name];
     const chromium = results.chromium[name];
-    const ratio = app?.length && chromium?.length ? `${(summary(app).median / summary(chromium).median).toFixed(2)}×` : '—';
+    const ratio = app?.length && chromium?.length && summary(chromium).median > 0 ? `${(summary(app).median / summary(chromium).median).toFixed(2)}×` : '—';
     console.log(`${label.padEnd(width)}${cell(app).padEnd(26)}${cell(chromium).padEnd(26)}${ratio}`);
   }
 }
