@@ -1,5 +1,8 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing.
-.PHONY: all deps build run test test-host test-sanitizer clean
+.PHONY: all deps build run test test-host test-sanitizer install package clean
+
+# `make install` puts the app under PREFIX (DESTDIR, when set, is put in front of it).
+PREFIX ?= /usr/local
 
 all: build
 
@@ -21,6 +24,13 @@ test-sanitizer: deps
 	@cmake --preset sanitizer >/dev/null
 	@cmake --build --preset sanitizer
 	@ctest --preset sanitizer
+
+install: build
+	@cmake --install build --prefix $(PREFIX)
+
+# A .deb in build/, checked: lintian where it is installed, then unpacked and started.
+package: build
+	@scripts/check-package.sh build
 
 clean:
 	rm -rf build build-sanitizer

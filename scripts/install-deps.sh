@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev
   xvfb xauth imagemagick webkit2gtk-driver chromium
   openssl fonts-dejavu-core fonts-noto-color-emoji dbus-x11 at-spi2-core
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()
