@@ -6,6 +6,7 @@
 #include "bridge/command_table.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
+#include "http/cancel_request_command.h"
 #include "http/curl_handles.h"
 #include "http/http_engine.h"
 #include "http/send_request_command.h"
@@ -37,5 +38,6 @@ int main(int argc, char** argv) {
   korvane::registerDataFileCommands(commands, fileWork);
   korvane::registerLogCommand(commands, korvane::currentExecutablePath, fileWork);
   korvane::registerSendRequestCommand(commands, httpEngine);
+  korvane::registerCancelRequestCommand(commands, httpEngine);
   return korvane::runApplication(options, commands);
 }

@@ -93,6 +93,8 @@ Outcome Exchange::takeOutcome() {
   return outcome;
 }
 
+void Exchange::cancel() { outcome_ = Failure{"cancelled"}; }
+
 CURL* Exchange::startTransfer() {
   easy_.reset();
   headerList_.reset();

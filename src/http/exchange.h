@@ -35,6 +35,10 @@ class Exchange {
   bool finishTransfer(CURLcode result);
 
   CURL* transfer() const { return easy_.get(); }
+  void setRequestId(std::optional<std::string> requestId) { requestId_ = std::move(requestId); }
+  const std::optional<std::string>& requestId() const { return requestId_; }
+  // Settles the call as cancelled; the engine has taken its transfer off the network.
+  void cancel();
   Outcome takeOutcome();
   Reply takeReply() { return std::move(reply_); }
 
@@ -50,6 +54,7 @@ class Exchange {
   RequestPlan plan_;
   ProxySettings proxies_;
   Reply reply_;
+  std::optional<std::string> requestId_;
   Clock::time_point start_;
   std::size_t maxBodyBytes_;
   int requestsMade_ = 0;

@@ -1,7 +1,5 @@
 #include "http/http_engine.h"
 
-#include <unordered_map>
-
 #include "http/error_text.h"
 #include "http/exchange.h"
 
@@ -32,11 +30,13 @@ HttpEngine::~HttpEngine() {
   queued_.clear();
 }
 
-void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply) {
+void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply,
+                      std::optional<std::string> requestId) {
   auto start = Exchange::Clock::now();
   std::string url = plan.url;
   auto exchange = std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply),
                                              start, maxBodyBytes_);
+  exchange->setRequestId(std::move(requestId));
   {
     std::lock_guard lock(mutex_);
     if (!stopping_ && !multi_) {
@@ -60,59 +60,89 @@ void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply) {
   curl_multi_wakeup(multi_);
 }
 
+void HttpEngine::cancel(std::string requestId) {
+  {
+    std::lock_guard lock(mutex_);
+    // Without a thread no call is in flight.
+    if (stopping_ || !multi_) return;
+    cancelled_.push_back(std::move(requestId));
+  }
+  curl_multi_wakeup(multi_);
+}
+
 void HttpEngine::run() {
-  std::unordered_map<Exchange*, std::unique_ptr<Exchange>> active;
-
-  auto complete = [&](Exchange* exchange) {
-    auto owned = std::move(active.at(exchange));
-    active.erase(exchange);
-    Reply reply = owned->takeReply();
-    Outcome outcome = owned->takeOutcome();
-    owned.reset();
-    reply(std::move(outcome));
-  };
-  auto launch = [&](Exchange* exchange) {
-    CURL* transfer = exchange->startTransfer();
-    if (!transfer || curl_multi_add_handle(multi_, transfer) != CURLM_OK) complete(exchange);
-  };
-
   while (true) {
     std::vector<std::unique_ptr<Exchange>> arrived;
+    std::vector<std::string> cancelled;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
       arrived.swap(queued_);
+      cancelled.swap(cancelled_);
     }
     for (auto& exchange : arrived) {
       Exchange* raw = exchange.get();
-      active.emplace(raw, std::move(exchange));
+      active_.emplace(raw, std::move(exchange));
       launch(raw);
     }
+    // After the arrivals, so that a cancel queued right behind its send finds it.
+    for (const auto& requestId : cancelled) stopCalls(requestId);
 
     int running = 0;
     curl_multi_perform(multi_, &running);
-    int remaining = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &remaining)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      // The message is gone once its handle is removed: copy what is needed first.
-      CURL* transfer = message->easy_handle;
-      CURLcode result = message->data.result;
-      void* owner = nullptr;
-      curl_easy_getinfo(transfer, CURLINFO_PRIVATE, &owner);
-      auto* exchange = static_cast<Exchange*>(owner);
-      curl_multi_remove_handle(multi_, transfer);
-      if (exchange->finishTransfer(result)) {
-        launch(exchange);
-      } else {
-        complete(exchange);
-      }
-    }
+    finishTransfers();
     curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
   }
 
-  for (auto& [raw, exchange] : active) {
+  for (auto& [raw, exchange] : active_) {
     if (CURL* transfer = exchange->transfer()) curl_multi_remove_handle(multi_, transfer);
     dropped_.push_back(std::move(exchange));
+  }
+  active_.clear();
+}
+
+void HttpEngine::launch(Exchange* exchange) {
+  CURL* transfer = exchange->startTransfer();
+  if (!transfer || curl_multi_add_handle(multi_, transfer) != CURLM_OK) complete(exchange);
+}
+
+void HttpEngine::complete(Exchange* exchange) {
+  auto owned = std::move(active_.at(exchange));
+  active_.erase(exchange);
+  Reply reply = owned->takeReply();
+  Outcome outcome = owned->takeOutcome();
+  owned.reset();
+  reply(std::move(outcome));
+}
+
+void HttpEngine::stopCalls(const std::string& requestId) {
+  std::vector<Exchange*> matching;
+  for (const auto& [raw, exchange] : active_) {
+    if (exchange->requestId() == requestId) matching.push_back(raw);
+  }
+  for (Exchange* exchange : matching) {
+    if (CURL* transfer = exchange->transfer()) curl_multi_remove_handle(multi_, transfer);
+    exchange->cancel();
+    complete(exchange);
+  }
+}
+
+void HttpEngine::finishTransfers() {
+  int remaining = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &remaining)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    // The message is gone once its handle is removed: copy what is needed first.
+    CURL* transfer = message->easy_handle;
+    CURLcode result = message->data.result;
+    void* owner = nullptr;
+    curl_easy_getinfo(transfer, CURLINFO_PRIVATE, &owner);
+    auto* exchange = static_cast<Exchange*>(owner);
+    curl_multi_remove_handle(multi_, transfer);
+    if (exchange->finishTransfer(result)) {
+      launch(exchange);
+    } else {
+      complete(exchange);
+    }
   }
 }
 

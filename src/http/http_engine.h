@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/command_table.h"
@@ -29,18 +32,29 @@ class HttpEngine {
   HttpEngine& operator=(const HttpEngine&) = delete;
 
   // Sends a checked request; reply is called once, on the network thread, with the answer
-  // or the failure text. Safe to call from any thread.
-  void send(RequestPlan plan, ProxySettings proxies, Reply reply);
+  // or the failure text. A requestId names the call for cancel. Safe to call from any thread.
+  void send(RequestPlan plan, ProxySettings proxies, Reply reply,
+            std::optional<std::string> requestId = std::nullopt);
+  // Stops every call in flight sent under requestId: its transfer is removed and it answers
+  // "cancelled". An id that names no call in flight is ignored. Safe to call from any thread.
+  void cancel(std::string requestId);
 
  private:
   void run();
+  // The network thread's own steps; only it touches active_.
+  void launch(Exchange* exchange);
+  void complete(Exchange* exchange);
+  void stopCalls(const std::string& requestId);
+  void finishTransfers();
 
   const std::size_t maxBodyBytes_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Exchange>> queued_;
+  std::vector<std::string> cancelled_;
   bool stopping_ = false;
   CURLM* multi_ = nullptr;
   std::thread worker_;
+  std::unordered_map<Exchange*, std::unique_ptr<Exchange>> active_;
   // Calls the thread gave up when stopping, released by the destructor's thread.
   std::vector<std::unique_ptr<Exchange>> dropped_;
 };

@@ -32,11 +32,12 @@ Expected<RequestOptions> readRequestOptions(const CommandArguments& args) {
         options.headers.emplace_back(name, headerValue.get<std::string>());
       }
       hasHeaders = true;
-    } else if (key == "body") {
+    } else if (key == "body" || key == "requestId") {
+      auto& field = key == "body" ? options.body : options.requestId;
       if (value.is_null()) {
-        options.body.reset();
+        field.reset();
       } else if (value.is_string()) {
-        options.body = value.get<std::string>();
+        field = value.get<std::string>();
       } else {
         return args.invalid(kKey, describeTypeMismatch(value, "a string"));
       }

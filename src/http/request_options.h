@@ -16,6 +16,7 @@ struct RequestOptions {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;  // in the order they came
   std::optional<std::string> body;                           // null or absent: no body
+  std::optional<std::string> requestId = std::nullopt;       // the name cancel_request stops it by
 };
 
 // Reads `opts`, failing with the bridge's texts: "missing field `url`", or the reader's

@@ -13,13 +13,15 @@ void registerSendRequestCommand(CommandTable& table, HttpEngine& engine) {
       reply(options.failure());
       return;
     }
+    auto requestId = std::move(options->requestId);
     auto plan = planRequest(std::move(*options));
     if (!plan) {
       reply(plan.failure());
       return;
     }
     // Read on the caller's thread, per call, so a changed environment counts from then on.
-    engine.send(std::move(*plan), proxySettingsFromEnvironment(), std::move(reply));
+    engine.send(std::move(*plan), proxySettingsFromEnvironment(), std::move(reply),
+                std::move(requestId));
   });
 }
 

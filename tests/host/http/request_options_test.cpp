@@ -29,6 +29,12 @@ TEST(SendRequestArguments, BridgeTextsForMissingAndMistypedOptions) {
               {"headers", Json::object()},
               {"body", true}}}},
        prefix + "invalid type: boolean `true`, expected a string"},
+      {Json{{"opts",
+             {{"method", "GET"},
+              {"url", "http://h/"},
+              {"headers", Json::object()},
+              {"requestId", 7}}}},
+       prefix + "invalid type: integer `7`, expected a string"},
       {Json{{"opts", "GET http://h/"}},
        prefix + "invalid type: string \"GET http://h/\", expected struct RequestOptions"},
       // A wrong type is met before the end of the object shows what is missing.
@@ -42,12 +48,15 @@ TEST(SendRequestArguments, BridgeTextsForMissingAndMistypedOptions) {
   }
 }
 
-TEST(SendRequestArguments, UnknownFieldsAreIgnoredAndBodyMayBeAbsent) {
+TEST(SendRequestArguments, UnknownFieldsAreIgnoredAndBodyAndIdMayBeAbsentOrNull) {
   testing::SendRequestCaller caller;
-  Outcome outcome = caller.call(
-      Json{{"opts",
-            {{"method", "get"}, {"url", "/relative"}, {"headers", Json::object()}, {"timeout", 5}}},
-           {"extra", true}});
+  Outcome outcome = caller.call(Json{{"opts",
+                                      {{"method", "get"},
+                                       {"url", "/relative"},
+                                       {"headers", Json::object()},
+                                       {"timeout", 5},
+                                       {"requestId", nullptr}}},
+                                     {"extra", true}});
   ASSERT_FALSE(outcome);
   // Reading succeeded; the request itself is what is refused.
   EXPECT_EQ(outcome.error(), "builder error for url (/relative): relative URL without a base");

@@ -23,22 +23,34 @@ struct TestProcess {
 };
 const TestProcess process;
 
-}  // namespace
-
-std::future<Outcome> SendRequestCaller::start(const Json& arguments) {
+std::future<Outcome> dispatchCommand(const CommandTable& table, std::string_view command,
+                                     const Json& arguments) {
   auto promise = std::make_shared<std::promise<Outcome>>();
   auto future = promise->get_future();
-  table_.dispatch("send_request", arguments,
-                  [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
+  table.dispatch(command, arguments,
+                 [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
   return future;
 }
 
-Outcome SendRequestCaller::call(const Json& arguments) {
-  auto future = start(arguments);
+Outcome answerWithinAMinute(std::future<Outcome> future) {
   if (future.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
     return Failure{"no answer within a minute"};
   }
   return future.get();
+}
+
+}  // namespace
+
+std::future<Outcome> SendRequestCaller::start(const Json& arguments) {
+  return dispatchCommand(table_, "send_request", arguments);
+}
+
+Outcome SendRequestCaller::call(const Json& arguments) {
+  return answerWithinAMinute(start(arguments));
+}
+
+Outcome SendRequestCaller::invoke(std::string_view command, const Json& arguments) {
+  return answerWithinAMinute(dispatchCommand(table_, command, arguments));
 }
 
 Json sendArguments(const std::string& method, const std::string& url, Json headers, Json body) {
@@ -48,6 +60,11 @@ Json sendArguments(const std::string& method, const std::string& url, Json heade
   opts["headers"] = std::move(headers);
   opts["body"] = std::move(body);
   return Json{{"opts", opts}};
+}
+
+Json withRequestId(Json arguments, const std::string& requestId) {
+  arguments["opts"]["requestId"] = requestId;
+  return arguments;
 }
 
 std::string describe(const Outcome& outcome) {
