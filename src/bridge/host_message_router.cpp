@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bridge/bulk_transfer.h"
 #include "bridge/json_nesting.h"
 #include "bridge/json_reader.h"
 
@@ -23,8 +24,8 @@ const Json& objectMember(const Json& object, const char* key) {
 }  // namespace
 
 HostMessageRouter::HostMessageRouter(const CommandTable& commands, DialogService& dialogs,
-                                     std::string appDirectory)
-    : commands_(commands), dialogs_(dialogs), appDirectory_(std::move(appDirectory)) {}
+                                     std::string appDirectory, BulkStore* bulk)
+    : commands_(commands), dialogs_(dialogs), appDirectory_(std::move(appDirectory)), bulk_(bulk) {}
 
 void HostMessageRouter::receive(std::optional<std::string_view> text, Reply reply) const {
   if (text && nestsDeeperThan(*text, kMaxMessageNesting)) {
@@ -37,7 +38,20 @@ void HostMessageRouter::receive(std::optional<std::string_view> text, Reply repl
     reply(Failure{std::string(kMalformedMessage)});
     return;
   }
+  if (auto restored = putBackBulk(*message); !restored) {
+    reply(Failure{std::string(kMalformedMessage) + ": " + restored.error()});
+    return;
+  }
   route(*message, std::move(reply));
+}
+
+Status HostMessageRouter::putBackBulk(Json& message) const {
+  auto refs = message.find("bulk");
+  if (refs == message.end()) return Done{};
+  if (!bulk_) return Failure{"bulk content is not taken here"};
+  Json taken = std::move(*refs);
+  message.erase("bulk");
+  return putBackStrings(message, taken, [this](const std::string& id) { return bulk_->take(id); });
 }
 
 void HostMessageRouter::route(const Json& message, Reply reply) const {

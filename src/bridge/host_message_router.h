@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/bulk_store.h"
 #include "bridge/command_table.h"
 #include "bridge/dialog_service.h"
 
@@ -16,10 +17,14 @@ inline constexpr std::string_view kMalformedMessage = "malformed host API messag
 //   {kind: "invoke", command, args}  the command table
 //   {kind: "open" | "save", options} the file dialogs
 //   {kind: "appDir"}                 the per-user data folder
+// A message may also carry bulk: [{at, id}], large strings the page sent ahead through the
+// bulk store; each is put back at its place (which holds null) before the message is routed.
 // Every message gets exactly one answer through its reply, a malformed one included.
 class HostMessageRouter {
  public:
-  HostMessageRouter(const CommandTable& commands, DialogService& dialogs, std::string appDirectory);
+  // Without a bulk store, a message that names bulk content is refused.
+  HostMessageRouter(const CommandTable& commands, DialogService& dialogs, std::string appDirectory,
+                    BulkStore* bulk = nullptr);
 
   // text is the message as posted, or nothing when the page posted something other than a
   // string.
@@ -27,10 +32,12 @@ class HostMessageRouter {
 
  private:
   void route(const Json& message, Reply reply) const;
+  Status putBackBulk(Json& message) const;
 
   const CommandTable& commands_;
   DialogService& dialogs_;
   std::string appDirectory_;
+  BulkStore* bulk_;
 };
 
 }  // namespace korvane

@@ -11,4 +11,8 @@ namespace korvane {
 // Takes the outcome by value so that a large value is moved, not copied.
 std::string replyEnvelope(Outcome outcome);
 
+// The same, with the bulk member that says which strings of the value travel beside it
+// ([{at, id}], see bulk_transfer.h); left out when the list is empty.
+std::string replyEnvelope(Outcome outcome, Json bulk);
+
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "desktop/navigation_policy.h"
 
+#include "desktop/bulk_requests.h"
+
 namespace korvane {
 
 std::string_view appPathOf(std::string_view uri) {
@@ -10,7 +12,11 @@ std::string_view appPathOf(std::string_view uri) {
   return rest.substr(0, rest.find_first_of("?#"));
 }
 
-bool isAppDocumentUri(std::string_view uri) { return !appPathOf(uri).empty(); }
+bool isAppDocumentUri(std::string_view uri) {
+  std::string_view path = appPathOf(uri);
+  // Bulk content is handed to the page's script, never shown in its place.
+  return !path.empty() && !isBulkPath(path);
+}
 
 bool isAppGeneratedFileUri(std::string_view uri) {
   constexpr std::string_view kBlobPrefix = "blob:";

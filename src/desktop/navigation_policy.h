@@ -8,7 +8,7 @@ namespace korvane {
 inline constexpr std::string_view kAppOrigin = "korvane://app";
 inline constexpr std::string_view kAppStartUri = "korvane://app/index.html";
 
-// A document of the app itself.
+// A document of the app itself (its bulk content is not one).
 bool isAppDocumentUri(std::string_view uri);
 
 // A file the page generated itself (an object URL of its own origin), e.g. a data export.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/identity.h"
@@ -101,11 +102,14 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
   // Scripted answers exist only for automation, and only when a test asked for them.
   FileDialogs dialogs(options.automation && std::getenv(kDialogAnswersVariable) != nullptr);
   std::string dataDirectory = perUserFolder(g_get_user_data_dir());
-  BridgeChannel bridge(commands, dialogs, dataDirectory);
+  // Shared with answers still under way when the window has gone.
+  auto bulk = std::make_shared<BulkStore>();
+  BridgeChannel bridge(commands, dialogs, dataDirectory, bulk);
   WebKitWebView* view = createAppWebView({.automation = options.automation,
                                           .dataDirectory = dataDirectory,
                                           .cacheDirectory = perUserFolder(g_get_user_cache_dir()),
                                           .bridge = &bridge,
+                                          .bulk = bulk.get(),
                                           .dialogs = &dialogs});
   if (!view) return fail("the web view could not be created");
 

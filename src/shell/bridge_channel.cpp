@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bridge/bulk_transfer.h"
 #include "bridge/reply_envelope.h"
 #include "shell/gobject_ptr.h"
 #include "shell/host_api_script.h"
@@ -34,11 +35,23 @@ class ScriptReply {
   GObjectPtr<JSCContext> context_;
 };
 
+// The envelope of an answer to page, its large strings moved into the bulk store.
+std::string envelopeFor(Outcome outcome, BulkStore& bulk, BulkStore::Page page) {
+  Json refs = Json::array();
+  if (outcome) {
+    refs = moveOutLargeStrings(*outcome, kBulkThreshold,
+                               [&](std::string& text) { return bulk.put(page, std::move(text)); });
+  }
+  return replyEnvelope(std::move(outcome), std::move(refs));
+}
+
 // Guarantees one answer: the first outcome wins, and a call dropped unanswered still
 // settles the page's promise. May be answered or released on any thread.
 class ReplyOnce {
  public:
-  explicit ReplyOnce(std::unique_ptr<ScriptReply> target) : target_(std::move(target)) {}
+  ReplyOnce(std::unique_ptr<ScriptReply> target, std::shared_ptr<BulkStore> bulk,
+            BulkStore::Page page)
+      : target_(std::move(target)), bulk_(std::move(bulk)), page_(page) {}
   ReplyOnce(const ReplyOnce&) = delete;
   ReplyOnce& operator=(const ReplyOnce&) = delete;
   ~ReplyOnce() { answer(Failure{"the host dropped this call without an answer"}); }
@@ -48,26 +61,30 @@ class ReplyOnce {
     // Written out on the answering thread: for a large body on the file or network thread,
     // that keeps the text's making off the window's thread.
     runOnMainThread([target = std::shared_ptr<ScriptReply>(std::move(target_)),
-                     text = std::make_shared<std::string>(replyEnvelope(std::move(outcome)))] {
-      target->send(*text);
-    });
+                     text = std::make_shared<std::string>(
+                         envelopeFor(std::move(outcome), *bulk_, page_))] { target->send(*text); });
   }
 
  private:
   std::unique_ptr<ScriptReply> target_;
+  std::shared_ptr<BulkStore> bulk_;
+  BulkStore::Page page_;  // the page that asked: only it may fetch the answer's bulk content
   std::atomic<bool> answered_{false};
 };
 
-Reply makeReply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto once = std::make_shared<ReplyOnce>(std::make_unique<ScriptReply>(reply, context));
+Reply makeReply(WebKitScriptMessageReply* reply, JSCContext* context,
+                std::shared_ptr<BulkStore> bulk) {
+  BulkStore::Page page = bulk->currentPage();
+  auto once = std::make_shared<ReplyOnce>(std::make_unique<ScriptReply>(reply, context),
+                                          std::move(bulk), page);
   return [once](Outcome outcome) { once->answer(std::move(outcome)); };
 }
 
 }  // namespace
 
 BridgeChannel::BridgeChannel(const CommandTable& commands, DialogService& dialogs,
-                             std::string appDirectory)
-    : router_(commands, dialogs, std::move(appDirectory)) {}
+                             std::string appDirectory, std::shared_ptr<BulkStore> bulk)
+    : bulk_(std::move(bulk)), router_(commands, dialogs, std::move(appDirectory), bulk_.get()) {}
 
 void BridgeChannel::attach(WebKitUserContentManager* manager) {
   WebKitUserScript* script =
@@ -82,13 +99,24 @@ void BridgeChannel::attach(WebKitUserContentManager* manager) {
       manager, kBridgeChannelName, nullptr);
 }
 
+void BridgeChannel::followPages(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+}
+
+void BridgeChannel::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // From the commit on, messages come from the new document; what the old one was owed
+  // could no longer reach it.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<BridgeChannel*>(self)->bulk_->beginPage();
+}
+
 gboolean BridgeChannel::onMessage(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer self) {
-  Reply answer = makeReply(reply, jsc_value_get_context(message));
+  auto* channel = static_cast<BridgeChannel*>(self);
+  Reply answer = makeReply(reply, jsc_value_get_context(message), channel->bulk_);
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   std::optional<std::string_view> posted;
   if (text) posted = std::string_view(text.get());
-  static_cast<BridgeChannel*>(self)->router_.receive(posted, std::move(answer));
+  channel->router_.receive(posted, std::move(answer));
   return TRUE;
 }
 

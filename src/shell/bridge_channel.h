@@ -2,8 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
+#include "bridge/bulk_store.h"
 #include "bridge/command_table.h"
 #include "bridge/dialog_service.h"
 #include "bridge/host_message_router.h"
@@ -11,20 +13,28 @@
 namespace korvane {
 
 // The web view's end of the host API: injects the API object, hands each posted message to
-// the router, and carries every answer back, exactly one per call, on the main thread.
+// the router, and carries every answer back, exactly one per call, on the main thread. Large
+// strings of an answer go by the bulk store instead, fetched by the API object from the app's
+// scheme, and a large write_data content comes the same way.
 class BridgeChannel {
  public:
-  BridgeChannel(const CommandTable& commands, DialogService& dialogs, std::string appDirectory);
+  BridgeChannel(const CommandTable& commands, DialogService& dialogs, std::string appDirectory,
+                std::shared_ptr<BulkStore> bulk);
   BridgeChannel(const BridgeChannel&) = delete;
   BridgeChannel& operator=(const BridgeChannel&) = delete;
 
   // Injects the host API object and listens for its messages.
   void attach(WebKitUserContentManager* manager);
+  // Forgets the bulk content of each page view shows once another replaces it.
+  void followPages(WebKitWebView* view);
 
  private:
   static gboolean onMessage(WebKitUserContentManager* manager, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self);
 
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  std::shared_ptr<BulkStore> bulk_;  // shared with answers that may outlive the channel
   HostMessageRouter router_;
 };
 

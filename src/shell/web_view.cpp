@@ -122,7 +122,7 @@ WebKitWebView* createAppWebView(const WebViewSetup& setup) {
   // Lives as long as the process, like the one window that uses it.
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  registerAppScheme(context);
+  registerAppScheme(context, *setup.bulk);
   saveDownloadsToDownloadFolder(context);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -133,6 +133,7 @@ WebKitWebView* createAppWebView(const WebViewSetup& setup) {
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
       "settings", settings.get(), "is-controlled-by-automation", setup.automation, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  setup.bridge->followPages(view);
   if (setup.dialogs) {
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), setup.dialogs);
   }

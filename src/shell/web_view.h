@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bridge/bulk_store.h"
+
 namespace korvane {
 
 class BridgeChannel;
@@ -14,6 +16,8 @@ struct WebViewSetup {
   std::string dataDirectory;      // per-user, persistent: local storage lives here
   std::string cacheDirectory;
   BridgeChannel* bridge = nullptr;
+  // Served on the app's scheme; outlives the view's context.
+  BulkStore* bulk = nullptr;
   DialogService* dialogs = nullptr;  // answers the page's own file inputs
 };
 

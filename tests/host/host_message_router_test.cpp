@@ -130,6 +130,38 @@ TEST_F(HostMessages, DeeplyNestedMessagesAreRefusedBeforeParsing) {
   EXPECT_EQ(answers[0]->get<std::string>().size(), 100'002u);
 }
 
+TEST_F(HostMessages, BulkContentIsRefusedWithoutAStore) {
+  auto answers = send(
+      R"({"kind":"invoke","command":"echo","args":{"value":null},"bulk":[{"at":["args","value"],"id":"0123456789abcdef0123456789abcdef"}]})");
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_FALSE(answers[0]);
+  EXPECT_EQ(answers[0].error(), "malformed host API message: bulk content is not taken here");
+}
+
+TEST(HostMessagesWithBulk, ContentSentAheadReachesTheCommandOnce) {
+  CommandTable commands;
+  commands.add("echo",
+               [](const CommandArguments& args) -> Outcome { return *args.value("value"); });
+  RecordingDialogs dialogs;
+  BulkStore bulk;
+  HostMessageRouter router(commands, dialogs, "/data", &bulk);
+  auto id = bulk.put(bulk.beginPage(), std::string("sent ahead"));
+  ASSERT_TRUE(id);
+  std::string message =
+      R"({"kind":"invoke","command":"echo","args":{"value":null},"bulk":[{"at":["args","value"],"id":")" +
+      *id + R"("}]})";
+
+  std::vector<Outcome> answers;
+  auto record = [&](Outcome outcome) { answers.push_back(std::move(outcome)); };
+  router.receive(message, record);
+  router.receive(message, record);
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_TRUE(answers[0]) << answers[0].error();
+  EXPECT_EQ(*answers[0], Json("sent ahead"));
+  ASSERT_FALSE(answers[1]);
+  EXPECT_EQ(answers[1].error(), "malformed host API message: its bulk content is gone");
+}
+
 TEST(ReplyEnvelope, CarriesTheValueOrTheError) {
   const std::pair<Outcome, std::string> cases[] = {
       {Json(nullptr), R"({"ok":true,"value":null})"},

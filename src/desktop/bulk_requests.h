@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace korvane {
+
+// Where the page sends a large text ahead of its message (POST) and fetches the large texts
+// of an answer (GET <path>/<id>), on the app's own scheme.
+inline constexpr std::string_view kBulkPath = "/bulk";
+
+// A path under kBulkPath: never a document, only ever answered by the bulk store.
+bool isBulkPath(std::string_view appPath);
+
+// The id a GET of appPath names, or nothing when appPath names none.
+std::optional<std::string_view> bulkIdOfPath(std::string_view appPath);
+
+// Who asked for a bulk URL, as WebKit tells it: the URI of the web view's document and the
+// request's Origin and Referer headers (absent ones as nothing).
+struct BulkRequester {
+  std::string_view viewUri;
+  std::optional<std::string_view> origin;
+  std::optional<std::string_view> referrer;
+};
+
+// Only the app's own document may reach the bulk store: the view must show it, and whichever
+// of Origin and Referer the request carries, at least one, must name it. A page of another
+// origin, even inside the app's view, cannot name the app as both.
+bool isFromAppDocument(const BulkRequester& requester);
+
+}  // namespace korvane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+#include "bridge/bulk_store.h"
+
+namespace korvane {
+
+// Answers a request for a bulk path of the app's scheme, for the app's own document only:
+// GET <bulk>/<id> hands out the text under id, once; POST <bulk> keeps the request's body
+// (UTF-8 text) for the current page and answers with its id.
+void serveBulkRequest(WebKitURISchemeRequest* request, BulkStore& bulk, std::string_view appPath);
+
+}  // namespace korvane

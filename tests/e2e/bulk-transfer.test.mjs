@@ -1,0 +1,154 @@
+// Large bodies travel between host and page beside the bridge's messages, on the app's own
+// scheme; the page's invoke still resolves with the same values, byte for byte.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { createHash } from 'node:crypto';
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startDesktop } from './support/app.mjs';
+
+let server;
+let desktop;
+let app;
+
+// About size bytes of JSON with two- to four-byte characters spread through it, so that
+// characters fall across every chunk boundary on the way.
+function largeJson(size) {
+  const row = (index) => JSON.stringify({ id: index, name: `café ${index}`, tag: '𝄞 ✓ ß', note: 'x'.repeat(index % 97) });
+  const rows = [];
+  let length = 2;
+  for (let index = 0; length < size; index += 1) {
+    const text = row(index);
+    rows.push(text);
+    length += Buffer.byteLength(text) + 1;
+  }
+  return `[${rows.join(',')}]`;
+}
+
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// Hashes the UTF-8 bytes of a string in the page, where the string arrived.
+const PAGE_SHA256 = `const sha256 = async (text) => Array.from(
+  new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))),
+  (byte) => byte.toString(16).padStart(2, '0')).join('');`;
+
+// A message posted to the host as the API object would, answered with the raw envelope.
+const POST_RAW = `const postRaw = (message) =>
+  window.webkit.messageHandlers.korvane.postMessage(JSON.stringify(message)).then(JSON.parse);`;
+
+const bigBody = Buffer.from(largeJson(50 * 1024 * 1024));
+
+before(async () => {
+  server = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'application/json; charset=utf-8' });
+    response.end(bigBody);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  desktop = await startDesktop();
+  app = await desktop.launch();
+});
+
+after(async () => {
+  await app?.quit();
+  await desktop?.stop();
+  server?.close();
+});
+
+test('a 50 MB JSON response body reaches the page byte for byte, in the usual shape', async () => {
+  const url = `http://127.0.0.1:${server.address().port}/large.json`;
+  const seen = await app.execute(`${PAGE_SHA256}
+    return window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url: arguments[0], headers: {} } })
+      .then(async (answer) => ({ keys: Object.keys(answer), status: answer.status,
+        type: typeof answer.body, hash: await sha256(answer.body) }));`, [url]);
+  assert.deepEqual(seen.keys, ['status', 'status_text', 'headers', 'body', 'elapsed_ms']);
+  assert.equal(seen.status, 200);
+  assert.equal(seen.type, 'string');
+  assert.equal(seen.hash, sha256(bigBody));
+});
+
+test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
+  const path = join(desktop.home, 'large/data.json');
+  const seen = await app.execute(`${PAGE_SHA256}
+    const unit = '{"name":"café","clef":"𝄞","n":12345}\\n';
+    const content = unit.repeat(Math.ceil(100 * 1024 * 1024 / unit.length));
+    const written = await window.__KORVANE__.core.invoke('write_data', { path: arguments[0], content });
+    const read = await window.__KORVANE__.core.invoke('read_data', { path: arguments[0] });
+    return { written, sent: await sha256(content), read: await sha256(read), same: read === content };`, [path]);
+  assert.equal(seen.written, null);
+  assert.equal(seen.same, true);
+  assert.equal(seen.read, seen.sent);
+  const onDisk = await readFile(path);
+  assert.ok((await stat(path)).size >= 100 * 1024 * 1024);
+  assert.equal(sha256(onDisk), seen.sent);
+});
+
+test('a bulk id is handed out once, to the page that was answered', async () => {
+  const path = join(desktop.home, 'once.txt');
+  await app.invoke('write_data', { path, content: 'ü'.repeat(300 * 1024) });
+  const seen = await app.execute(`${POST_RAW}
+    const answer = await postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } });
+    const url = 'korvane://app/bulk/' + answer.bulk[0].id;
+    const first = await fetch(url);
+    const text = await first.text();
+    const second = await fetch(url);
+    return { answer, first: first.status, length: text.length, second: second.status };`, [path]);
+  assert.equal(seen.answer.ok, true);
+  assert.equal(seen.answer.value, null);
+  assert.deepEqual(seen.answer.bulk[0].at, []);
+  assert.match(seen.answer.bulk[0].id, /^[0-9a-f]{32}$/);
+  assert.equal(seen.first, 200);
+  assert.equal(seen.length, 300 * 1024);
+  assert.equal(seen.second, 404);
+});
+
+test('small answers stay inside the message', async () => {
+  const path = join(desktop.home, 'small.txt');
+  await app.invoke('write_data', { path, content: 'small' });
+  const answer = await app.execute(`${POST_RAW}
+    return postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } });`, [path]);
+  assert.deepEqual(answer, { ok: true, value: 'small' });
+});
+
+test('content sent ahead is written through its id, and an unknown id is refused', async () => {
+  const path = join(desktop.home, 'ahead.txt');
+  const content = 'é'.repeat(200 * 1024);
+  const seen = await app.execute(`${POST_RAW}
+    const sent = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1] });
+    const id = await sent.text();
+    const written = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
+      bulk: [{ at: ['args', 'content'], id }] });
+    const again = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
+      bulk: [{ at: ['args', 'content'], id }] });
+    return { status: sent.status, written, again };`, [path, content]);
+  assert.equal(seen.status, 200);
+  assert.deepEqual(seen.written, { ok: true, value: null });
+  assert.deepEqual(seen.again, { ok: false, error: 'malformed host API message: its bulk content is gone' });
+  assert.equal(await readFile(path, 'utf8'), content);
+});
+
+test('write_data keeps its UTF-8 rules for large content', async () => {
+  const path = join(desktop.home, 'lone.txt');
+  const answer = await app.invoke('write_data', { path, content: `${'a'.repeat(300 * 1024)}\ud800` });
+  assert.equal(answer.ok, false);
+  assert.equal(answer.type, 'string');
+});
+
+test('ids given to a page are gone once it reloads', async () => {
+  const path = join(desktop.home, 'reload.txt');
+  await app.invoke('write_data', { path, content: 'r'.repeat(300 * 1024) });
+  const id = await app.execute(`${POST_RAW}
+    return postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } })
+      .then((answer) => answer.bulk[0].id);`, [path]);
+  await app.execute('location.reload();');
+  for (let attempt = 0; attempt < 100; attempt += 1) {
+    const ready = await app.execute(
+      'return document.readyState === "complete" && !!window.__KORVANE__;').catch(() => false);
+    if (ready) break;
+    await sleep(100);
+  }
+  const status = await app.execute(
+    'return fetch("korvane://app/bulk/" + arguments[0]).then((response) => response.status);', [id]);
+  assert.equal(status, 404);
+});
