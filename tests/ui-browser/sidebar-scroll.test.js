@@ -46,12 +46,13 @@ function drawnPlaces() {
   return page.$eval('#collections-list', (list) => {
     const origin = list.getBoundingClientRect().top - list.scrollTop;
     const places = {};
-    for (const node of list.querySelectorAll('.col-header, .req-item')) {
+    const nodes = list.querySelectorAll('.col-header, .req-item');
+    for (const node of nodes) {
       places[node.dataset.req ?? `header ${node.dataset.col}`] = node.getBoundingClientRect().top - origin;
     }
     // The tree's own height: the end of its last collection and the list's padding under it.
     const end = list.querySelector('.collection:last-child')?.getBoundingClientRect().bottom - origin;
-    return { places, height: list.scrollHeight, treeHeight: end + parseFloat(getComputedStyle(list).paddingBottom) };
+    return { places, count: nodes.length, height: list.scrollHeight, treeHeight: end + parseFloat(getComputedStyle(list).paddingBottom) };
   });
 }
 
@@ -82,6 +83,16 @@ test('sidebar: only part of a long tree is drawn, and every part sits where the 
     const drawn = Object.keys(part.places);
     assert.ok(drawn.length > 20 && drawn.length < 150, `at ${fraction}: ${drawn.length} rows drawn`);
     for (const id of drawn) assert.equal(part.places[id], whole.places[id], `at ${fraction}: ${id}`);
+  }
+  // Small steps keep the rows still in the window and add those that come into it.
+  await scrollTo(Math.round(whole.treeHeight * 0.4));
+  for (const step of [250, 250, 250, 700, 250, -250, -250, -900, -250, 250]) {
+    const at = await scrollTop() + step;
+    await scrollTo(at);
+    const part = await drawnPlaces();
+    assert.equal(part.height, whole.treeHeight, `at ${at} px`);
+    assert.equal(part.count, Object.keys(part.places).length, `at ${at} px: each row drawn once`);
+    for (const id of Object.keys(part.places)) assert.equal(part.places[id], whole.places[id], `at ${at} px: ${id}`);
   }
 });
 

@@ -95,42 +95,107 @@ function windowToDraw(total) {
   return { top, bottom: knownScrollTop + view + DRAW_MARGIN, height: total };
 }
 
-function buildCollection(col, from, to) {
+// Which of an open collection's requests meet the window, given as pixels from the
+// collection's top.
+function itemRange(col, from, to) {
+  const shown = shownCount(col);
+  const first = clamp(Math.floor((from - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), 0, shown);
+  return { first, last: clamp(Math.ceil((to - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), first, shown) };
+}
+
+// The collections that meet the window, in order, each with the range of its requests to draw,
+// and the height of the collections before and after them.
+function planWindow() {
+  const { collections } = store.state;
+  const total = collections.reduce((sum, col) => sum + collectionHeight(col), 0);
+  drawnWindow = windowToDraw(total);
+  const { top, bottom } = drawnWindow;
+  const wanted = [];
+  let above = 0;
+  let below = 0;
+  let offset = 0;
+  for (const col of collections) {
+    const height = collectionHeight(col);
+    if (offset + height > top && offset < bottom) wanted.push({ col, ...itemRange(col, top - offset, bottom - offset) });
+    else if (wanted.length === 0) above += height;
+    else below += height;
+    offset += height;
+  }
+  return { wanted, above, below };
+}
+
+// What is drawn: per collection id, its block and the range of its requests in it.
+let drawnCollections = new Map();
+
+function buildCollection({ col, first, last }) {
   const block = element('div', 'collection');
   block.dataset.col = col.id;
   block.append(buildCollectionHeader(col));
-  const shown = shownCount(col);
-  if (shown > 0) {
-    const first = clamp(Math.floor((from - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), 0, shown);
-    const last = clamp(Math.ceil((to - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), first, shown);
-    block.append(buildRequestItems(col.requests, first, last));
-  }
-  return block;
+  if (shownCount(col) > 0) block.append(buildRequestItems(col.requests, first, last));
+  return { block, first, last };
 }
 
 // Draws the collections that meet the window; those before and after it stand in as one gap
 // each, so the list keeps its whole height and with it the scroll position.
 export function renderSidebar() {
-  const { collections } = store.state;
-  const total = collections.reduce((sum, col) => sum + collectionHeight(col), 0);
-  drawnWindow = windowToDraw(total);
-  const { top, bottom } = drawnWindow;
+  const { wanted, above, below } = planWindow();
   const list = document.createDocumentFragment();
-  let passed = 0;
-  let offset = 0;
-  for (const col of collections) {
-    const height = collectionHeight(col);
-    if (offset + height > top && offset < bottom) {
-      if (passed > 0) list.append(gap(passed));
-      passed = 0;
-      list.append(buildCollection(col, top - offset, bottom - offset));
-    } else {
-      passed += height;
-    }
-    offset += height;
+  drawnCollections = new Map();
+  if (above > 0) list.append(gap(above));
+  for (const plan of wanted) {
+    const drawn = buildCollection(plan);
+    drawnCollections.set(plan.col.id, drawn);
+    list.append(drawn.block);
   }
-  if (passed > 0) list.append(gap(passed));
+  if (below > 0) list.append(gap(below));
   document.getElementById('collections-list').replaceChildren(list);
+}
+
+// Moves a drawn collection's rows to a new range: rows still in it stay as they are, so a
+// scroll lays out only the rows that come into the window.
+function slideItems(drawn, col, first, last) {
+  const items = drawn.block.querySelector(':scope > .col-items');
+  const overlaps = first < last && first < drawn.last && drawn.first < last;
+  if (!items || !overlaps) {
+    items?.replaceWith(buildRequestItems(col.requests, first, last));
+  } else if (first !== drawn.first || last !== drawn.last) {
+    for (const spacer of items.querySelectorAll(':scope > .sb-gap')) spacer.remove();
+    for (let idx = drawn.first; idx < first; idx += 1) items.firstElementChild.remove();
+    for (let idx = last; idx < drawn.last; idx += 1) items.lastElementChild.remove();
+    items.prepend(...col.requests.slice(first, drawn.first).map(buildRequestItem));
+    items.append(...col.requests.slice(drawn.last, last).map(buildRequestItem));
+    if (first > 0) items.prepend(gap(first * ITEM_HEIGHT));
+    if (last < col.requests.length) items.append(gap((col.requests.length - last) * ITEM_HEIGHT));
+  }
+  drawn.first = first;
+  drawn.last = last;
+}
+
+// A scroll keeps what is drawn and still in the window; the tree itself has not changed since
+// the last full draw (every change that shows here redraws it whole).
+function slideWindow() {
+  const list = document.getElementById('collections-list');
+  const { wanted, above, below } = planWindow();
+  for (const spacer of list.querySelectorAll(':scope > .sb-gap')) spacer.remove();
+  const next = new Map();
+  const blocks = wanted.map((plan) => {
+    const drawn = drawnCollections.get(plan.col.id);
+    if (!drawn) return next.set(plan.col.id, buildCollection(plan)).get(plan.col.id).block;
+    slideItems(drawn, plan.col, plan.first, plan.last);
+    next.set(plan.col.id, drawn);
+    return drawn.block;
+  });
+  for (const [colId, drawn] of drawnCollections) if (!next.has(colId)) drawn.block.remove();
+  drawnCollections = next;
+  // The window moved by less than its height or jumped: new blocks go before the first block
+  // kept, or after the last one.
+  blocks.forEach((block, idx) => {
+    if (block.isConnected) return;
+    const following = blocks.slice(idx + 1).find((later) => later.isConnected);
+    list.insertBefore(block, following ?? null);
+  });
+  if (above > 0) list.prepend(gap(above));
+  if (below > 0) list.append(gap(below));
 }
 
 // A scroll or a taller window redraws only once the rows in sight come near an edge of what is
@@ -139,7 +204,7 @@ function drawIfNearEdge() {
   const view = window.innerHeight;
   const nearTop = drawnWindow.top > 0 && knownScrollTop < drawnWindow.top + DRAW_MARGIN / 2;
   const nearBottom = drawnWindow.bottom < drawnWindow.height && knownScrollTop + view > drawnWindow.bottom - DRAW_MARGIN / 2;
-  if (nearTop || nearBottom) renderSidebar();
+  if (nearTop || nearBottom) slideWindow();
 }
 
 function drawnItemOf(reqId) {
