@@ -7,10 +7,12 @@
 #include "http/body_limit.h"
 #include "http/error_text.h"
 #include "http/http_syntax.h"
+#include "http/http_version.h"
 #include "http/media_type.h"
 #include "http/reason_phrases.h"
 #include "http/redirect_policy.h"
 #include "http/text_decoder.h"
+#include "http/transfer_timings.h"
 
 namespace korvane {
 namespace {
@@ -255,6 +257,7 @@ std::string Exchange::headTooLargeCause() const {
 bool Exchange::finishTransfer(CURLcode result) {
   if (outcome_) return false;
   if (redirectTo_) {
+    redirectMicroseconds_ += totalMicroseconds(easy_.get());
     plan_ = followRedirect(std::move(plan_), head_.status(), std::move(*redirectTo_),
                            redirectKeepsOrigin_);
     return true;
@@ -288,6 +291,9 @@ Json Exchange::answer() {
   response["headers"] = headersObject(head_.fields());
   response["body"] = nullptr;
   response["elapsed_ms"] = elapsedMs_;
+  response["timings"] =
+      timingsObject(readPhaseMarks(easy_.get()), requestsMade_ - 1, redirectMicroseconds_);
+  response["http_version"] = httpVersionOf(easy_.get());
   // The body is put in last, into a member that already exists: adding a member may move
   // the others, and they are copied when moved, a large body included.
   response["body"] = std::move(text);

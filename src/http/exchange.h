@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,7 @@ class Exchange {
   Clock::time_point start_;
   std::size_t maxBodyBytes_;
   int requestsMade_ = 0;
+  std::int64_t redirectMicroseconds_ = 0;  // the transfers of the redirects followed
   std::optional<Outcome> outcome_;
 
   // The current transfer; each request of a redirect chain starts them afresh.

@@ -151,8 +151,8 @@ TEST(SendRequest, AnswersCarryStatusPhraseHeadersAndDecodedBody) {
     // Members in the order the page reads them.
     std::vector<std::string> keys;
     for (const auto& item : response.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"status", "status_text", "headers", "body", "elapsed_ms"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"status", "status_text", "headers", "body",
+                                              "elapsed_ms", "timings", "http_version"}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), std::nullopt);
   }
