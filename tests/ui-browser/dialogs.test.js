@@ -176,8 +176,13 @@ test('modal overlays: open shows, visible follows a frame later, close clears bo
   const { page } = app;
   await page.evaluate(async () => (await import('/js/view/widgets/dialogs.js')).openModal(document.querySelector('#env-modal')));
   await page.waitForSelector('#env-modal.open.visible');
-  await page.evaluate(async () => (await import('/js/view/widgets/dialogs.js')).closeModal(document.querySelector('#env-modal')));
-  assert.deepEqual(await page.$eval('#env-modal', (el) => [...el.classList]), ['modal-overlay', 'open', 'closing']);
+  // Read in the same task as the close, so a busy machine cannot let the 220 ms pass first.
+  const closing = await page.evaluate(async () => {
+    const modal = document.querySelector('#env-modal');
+    (await import('/js/view/widgets/dialogs.js')).closeModal(modal);
+    return [...modal.classList];
+  });
+  assert.deepEqual(closing, ['modal-overlay', 'open', 'closing']);
   await eventually(async () => assert.deepEqual(await page.$eval('#env-modal', (el) => [...el.classList]), ['modal-overlay']));
   assert.equal(await page.isVisible('#env-modal'), false);
 });
