@@ -56,8 +56,12 @@ test('help: clicks inside keep it open; the backdrop and Escape close it; Escape
   await openHelp();
   for (const inside of ['#help-title', '.help-row', '#help-footer']) await page.click(inside);
   assert.equal(await state(), 'open visible');
-  await page.mouse.click(10, 10);
-  assert.equal(await state(), 'closing open', 'closing first');
+  // A click on the backdrop itself, with the state read in the same task.
+  const closing = await page.evaluate(() => {
+    document.querySelector('#help-modal').click();
+    return document.querySelector('#help-modal').className.split(' ').filter(Boolean).sort().join(' ');
+  });
+  assert.equal(closing, 'closing open', 'closing first');
   await closed();
   await openHelp();
   await page.keyboard.press('Escape');
