@@ -101,6 +101,10 @@ void BridgeChannel::attach(WebKitUserContentManager* manager) {
 
 void BridgeChannel::followPages(WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+  // Answers still under way when the view goes are owed to no page any more.
+  g_signal_connect_swapped(view, "destroy",
+                           G_CALLBACK(+[](BridgeChannel* channel) { channel->bulk_->beginPage(); }),
+                           this);
 }
 
 void BridgeChannel::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

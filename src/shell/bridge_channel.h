@@ -25,7 +25,8 @@ class BridgeChannel {
 
   // Injects the host API object and listens for its messages.
   void attach(WebKitUserContentManager* manager);
-  // Forgets the bulk content of each page view shows once another replaces it.
+  // Forgets the bulk content of each page view shows once another replaces it or the view
+  // goes.
   void followPages(WebKitWebView* view);
 
  private:
