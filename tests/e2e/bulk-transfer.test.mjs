@@ -43,7 +43,7 @@ const bigBody = Buffer.from(largeJson(50 * 1024 * 1024));
 before(async () => {
   server = createServer((request, response) => {
     response.writeHead(200, { 'content-type': 'application/json; charset=utf-8' });
-    response.end(bigBody);
+    response.end(request.url === '/small.json' ? '{"small":true}' : bigBody);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   desktop = await startDesktop();
@@ -57,12 +57,16 @@ after(async () => {
 });
 
 test('a 50 MB JSON response body reaches the page byte for byte, in the usual shape', async () => {
-  const url = `http://127.0.0.1:${server.address().port}/large.json`;
+  const base = `http://127.0.0.1:${server.address().port}`;
   const seen = await app.execute(`${PAGE_SHA256}
-    return window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url: arguments[0], headers: {} } })
-      .then(async (answer) => ({ keys: Object.keys(answer), status: answer.status,
-        type: typeof answer.body, hash: await sha256(answer.body) }));`, [url]);
-  assert.deepEqual(seen.keys, ['status', 'status_text', 'headers', 'body', 'elapsed_ms']);
+    const send = (url) => window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url, headers: {} } });
+    const small = await send(arguments[0] + '/small.json');
+    const answer = await send(arguments[0] + '/large.json');
+    return { keys: Object.keys(answer), smallKeys: Object.keys(small), status: answer.status,
+      type: typeof answer.body, hash: await sha256(answer.body) };`, [base]);
+  // The body keeps its place among the members, as in an answer that came inside the message.
+  assert.deepEqual(seen.keys, seen.smallKeys);
+  assert.deepEqual(seen.keys.slice(0, 4), ['status', 'status_text', 'headers', 'body']);
   assert.equal(seen.status, 200);
   assert.equal(seen.type, 'string');
   assert.equal(seen.hash, sha256(bigBody));
@@ -129,10 +133,10 @@ test('content sent ahead is written through its id, and an unknown id is refused
 });
 
 test('write_data keeps its UTF-8 rules for large content', async () => {
-  const path = join(desktop.home, 'lone.txt');
-  const answer = await app.invoke('write_data', { path, content: `${'a'.repeat(300 * 1024)}\ud800` });
-  assert.equal(answer.ok, false);
-  assert.equal(answer.type, 'string');
+  const small = await app.invoke('write_data', { path: join(desktop.home, 'lone-small.txt'), content: 'a\ud800' });
+  const large = await app.invoke('write_data', { path: join(desktop.home, 'lone-large.txt'), content: `${'a'.repeat(300 * 1024)}\ud800` });
+  assert.equal(small.ok, false);
+  assert.deepEqual(large, small);
 });
 
 test('ids given to a page are gone once it reloads', async () => {
