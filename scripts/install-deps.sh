@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin
-  libcurl4-openssl-dev libicu-dev libssl-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libnghttp2-dev libicu-dev libssl-dev nlohmann-json3-dev
   googletest libgtest-dev
   xvfb xauth imagemagick webkit2gtk-driver chromium
   openssl fonts-dejavu-core fonts-noto-color-emoji dbus-x11 at-spi2-core

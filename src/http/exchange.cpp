@@ -81,12 +81,12 @@ std::size_t announcedLength(const ResponseHead& head) {
 }  // namespace
 
 Exchange::Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start,
-                   std::size_t maxBodyBytes)
+                   const EngineSettings& settings)
     : plan_(std::move(plan)),
       proxies_(std::move(proxies)),
       reply_(std::move(reply)),
       start_(start),
-      maxBodyBytes_(maxBodyBytes) {}
+      settings_(settings) {}
 
 Outcome Exchange::takeOutcome() {
   if (!outcome_) return Failure{errorText(ErrorKind::Send, plan_.url, "the call ended unanswered")};
@@ -131,6 +131,8 @@ bool Exchange::configureTransfer(CURL* easy) {
   bool configured =
       curl_easy_setopt(easy, CURLOPT_CURLU, url_->handle.get()) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      // HTTP/2 where a TLS server offers it by ALPN, else 1.1; plain http stays 1.1.
+      curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_PRIVATE, this) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_.data()) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
@@ -154,6 +156,7 @@ bool Exchange::configureTransfer(CURL* easy) {
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onBodyData) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
   if (!configured) return false;
+  if (!settings_.trustedCertificatesPem.empty() && !trustCertificates(easy)) return false;
 
   // libcurl cannot send a body with HEAD and still expect an answer without one.
   if (plan_.method == "HEAD") return curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
@@ -170,6 +173,13 @@ bool Exchange::configureTransfer(CURL* easy) {
     return curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, plan_.method.c_str()) == CURLE_OK;
   }
   return true;
+}
+
+bool Exchange::trustCertificates(CURL* easy) {
+  curl_blob certificates{const_cast<char*>(settings_.trustedCertificatesPem.data()),
+                         settings_.trustedCertificatesPem.size(), CURL_BLOB_NOCOPY};
+  return curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
 }
 
 std::size_t Exchange::onHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
@@ -191,7 +201,7 @@ std::size_t Exchange::onHeaderLine(char* data, std::size_t size, std::size_t cou
 std::size_t Exchange::onBodyData(char* data, std::size_t size, std::size_t count, void* self) {
   auto* exchange = static_cast<Exchange*>(self);
   std::size_t length = size * count;
-  if (length > exchange->maxBodyBytes_ - exchange->body_.size()) {
+  if (length > exchange->settings_.maxBodyBytes - exchange->body_.size()) {
     exchange->bodyTooLarge_ = true;
     return 0;
   }
@@ -230,8 +240,9 @@ bool Exchange::headArrived() {
   // A body announced past the limit fails now rather than after a gigabyte has come; an
   // answer that carries no body may announce any length.
   bool carriesBody = plan_.method != "HEAD" && status != 204 && status != 304;
-  if (carriesBody && length > maxBodyBytes_) {
-    outcome_ = Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(maxBodyBytes_))};
+  if (carriesBody && length > settings_.maxBodyBytes) {
+    outcome_ =
+        Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(settings_.maxBodyBytes))};
     return false;
   }
   // One allocation for the whole body when its size is announced; a refusal only means
@@ -263,7 +274,8 @@ bool Exchange::finishTransfer(CURLcode result) {
     return true;
   }
   if (bodyTooLarge_) {
-    outcome_ = Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(maxBodyBytes_))};
+    outcome_ =
+        Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(settings_.maxBodyBytes))};
     return false;
   }
   if (result != CURLE_OK || !headComplete_) {

@@ -10,6 +10,7 @@
 
 #include "bridge/command_table.h"
 #include "http/curl_handles.h"
+#include "http/engine_settings.h"
 #include "http/proxy_settings.h"
 #include "http/request_plan.h"
 #include "http/request_url.h"
@@ -24,7 +25,7 @@ class Exchange {
   using Clock = std::chrono::steady_clock;
 
   Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start,
-           std::size_t maxBodyBytes);
+           const EngineSettings& settings);
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
@@ -49,6 +50,7 @@ class Exchange {
   // Called when a final head is complete; false stops the transfer there.
   bool headArrived();
   bool configureTransfer(CURL* easy);
+  bool trustCertificates(CURL* easy);
   std::string headTooLargeCause() const;
   Json answer();
 
@@ -57,7 +59,7 @@ class Exchange {
   Reply reply_;
   std::optional<std::string> requestId_;
   Clock::time_point start_;
-  std::size_t maxBodyBytes_;
+  const EngineSettings& settings_;  // the engine's, which outlives its calls
   int requestsMade_ = 0;
   std::int64_t redirectMicroseconds_ = 0;  // the transfers of the redirects followed
   std::optional<Outcome> outcome_;

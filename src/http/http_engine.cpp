@@ -10,9 +10,17 @@ namespace {
 // timers, and new work wakes it at once.
 constexpr int kIdleWaitMs = 60'000;
 
+EngineSettings settingsWithLimit(std::size_t maxBodyBytes) {
+  EngineSettings settings;
+  settings.maxBodyBytes = maxBodyBytes;
+  return settings;
+}
+
 }  // namespace
 
-HttpEngine::HttpEngine(std::size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {}
+HttpEngine::HttpEngine(std::size_t maxBodyBytes) : HttpEngine(settingsWithLimit(maxBodyBytes)) {}
+
+HttpEngine::HttpEngine(EngineSettings settings) : settings_(std::move(settings)) {}
 
 HttpEngine::~HttpEngine() {
   {
@@ -35,7 +43,7 @@ void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply,
   auto start = Exchange::Clock::now();
   std::string url = plan.url;
   auto exchange = std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply),
-                                             start, maxBodyBytes_);
+                                             start, settings_);
   exchange->setRequestId(std::move(requestId));
   {
     std::lock_guard lock(mutex_);

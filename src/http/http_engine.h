@@ -12,6 +12,7 @@
 
 #include "bridge/command_table.h"
 #include "http/body_limit.h"
+#include "http/engine_settings.h"
 #include "http/proxy_settings.h"
 #include "http/request_plan.h"
 
@@ -27,6 +28,7 @@ class HttpEngine {
  public:
   // Answers whose body passes maxBodyBytes fail (body_limit.h).
   explicit HttpEngine(std::size_t maxBodyBytes = kMaxResponseBodyBytes);
+  explicit HttpEngine(EngineSettings settings);
   ~HttpEngine();
   HttpEngine(const HttpEngine&) = delete;
   HttpEngine& operator=(const HttpEngine&) = delete;
@@ -47,7 +49,7 @@ class HttpEngine {
   void stopCalls(const std::string& requestId);
   void finishTransfers();
 
-  const std::size_t maxBodyBytes_;
+  const EngineSettings settings_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Exchange>> queued_;
   std::vector<std::string> cancelled_;

@@ -19,6 +19,10 @@ class SendRequestCaller {
     registerSendRequestCommand(table_, engine_);
     registerCancelRequestCommand(table_, engine_);
   }
+  explicit SendRequestCaller(EngineSettings settings) : engine_(std::move(settings)) {
+    registerSendRequestCommand(table_, engine_);
+    registerCancelRequestCommand(table_, engine_);
+  }
 
   std::future<Outcome> start(const Json& arguments);
   // Waits for the answer; a call that never answers fails the test after a minute instead
