@@ -168,3 +168,14 @@ test('request token: the countdown starts at the expiry and ticks each second', 
     await clocked.context.close();
   }
 });
+
+test('collection settings saved while the Auth tab is shown: the inheritance banner follows at once', async () => {
+  await openAuthTab({ type: 'inherit' }, { type: 'none', token: '', user: '', pass: '', key: '', value: '' });
+  assert.deepEqual((await authView()).hint, ['No collection auth set.', 'Set a default auth on the collection, or choose a different type.']);
+  await page.hover('.col-header[data-col="c"]');
+  await page.click('.col-header[data-col="c"] .col-dots-btn');
+  await page.click('.col-menu-item:has-text("Edit collection")');
+  await page.selectOption('#col-auth-type', 'apikey');
+  await page.click('#col-settings-save');
+  await eventually(async () => assert.equal((await authView()).banner, '🔗Inheriting API Key from collection ShopOverride'));
+});

@@ -158,10 +158,19 @@ test('modal: ✕ and the backdrop close it, the box and Escape do not, and it op
   await page.mouse.move(20, 400);
   await page.mouse.up();
   assert.equal(await page.isVisible('#env-modal.open.visible'), true, 'a drag out of the box keeps it');
-  await page.mouse.click(20, 400);
-  assert.deepEqual(await page.$eval('#env-modal', (el) => [...el.classList]), ['modal-overlay', 'open', 'closing']);
-  // Opened again while it closes: the pending close leaves it open.
-  await page.click('#open-env-btn');
+  // A press and release on the backdrop, the state read and the modal opened again while it
+  // closes, all in one task: a busy machine cannot let the 220 ms pass in between.
+  const closing = await page.evaluate(() => {
+    const overlay = document.querySelector('#env-modal');
+    overlay.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    overlay.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+    overlay.click();
+    const classes = [...overlay.classList];
+    document.querySelector('#open-env-btn').click();
+    return classes;
+  });
+  assert.deepEqual(closing, ['modal-overlay', 'open', 'closing']);
+  // Opened again while it closed: the pending close leaves it open.
   await page.waitForSelector('#env-modal.open.visible');
   await page.waitForTimeout(300);
   assert.equal(await page.isVisible('#env-modal.open.visible'), true);

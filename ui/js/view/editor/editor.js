@@ -117,8 +117,17 @@ function wireNameField() {
   });
 }
 
+// Saved collection settings change what a request inherits: the Auth tab's banner and the
+// Headers tab's preview follow at once.
+function onCollectionSaved({ collection, persist }) {
+  if (!collection || !persist || !store.current) return;
+  if (store.activeTab === 'auth') renderTab();
+  else if (store.activeTab === 'headers') refreshComputedPreview();
+}
+
 export function wireEditor() {
   onChange('tabs', renderEditor);
+  onChange('workspace', onCollectionSaved);
   onChange('editorTab', renderTab);
   onChange('draft', onDraftEdit);
   wireNameField();
