@@ -1,5 +1,7 @@
 #include "alpn_tls_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nghttp2/nghttp2.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -131,6 +133,10 @@ void AlpnTlsServer::serve() {
     if (fd < 0) continue;
     timeval limit{kReadLimitSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    // HTTP/2 writes each frame on its own; Nagle would hold the later ones for the client's
+    // delayed acknowledgement, 40 ms each time.
+    int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     SslPtr ssl(SSL_new(context_.get()));
     SSL_set_fd(ssl.get(), fd);
     if (SSL_accept(ssl.get()) == 1) {

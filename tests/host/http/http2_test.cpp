@@ -38,7 +38,6 @@ TEST(Http2, NegotiatedByAlpnWhereTheServerOffersIt) {
       EXPECT_EQ(response["headers"].value("x-served-over", ""), c.servedOver) << c.version;
       EXPECT_EQ(response["headers"].value("content-length", ""), "5") << c.version;
       const Json& timings = response["timings"];
-      EXPECT_GE(timings["tls_ms"].get<long long>(), 0) << c.version;
       long long phases = 0;
       for (const char* phase : {"dns_ms", "connect_ms", "tls_ms", "first_byte_ms", "transfer_ms"}) {
         phases += timings[phase].get<long long>();
