@@ -67,7 +67,7 @@ class FullListener {
 // when the client has reached that point.
 class StallingServer {
  public:
-  enum class Stall { BeforeConnect, BeforeHead, InBody };
+  enum class Stall { BeforeConnect, BeforeHead, InBody, AfterRedirect };
 
   explicit StallingServer(Stall stall) {
     auto released = released_.get_future().share();
@@ -76,6 +76,11 @@ class StallingServer {
       return;
     }
     server_ = std::make_unique<LoopbackServer>([this, stall, released](Connection& connection) {
+      bool redirected = connection.request().requestLine().starts_with("GET /next ");
+      if (stall == Stall::AfterRedirect && !redirected) {
+        connection.send(httpResponse("HTTP/1.1 302 Found", {"Location: /next"}, ""));
+        return;
+      }
       if (stall == Stall::InBody) {
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n");
       }
@@ -126,6 +131,7 @@ TEST(CancelRequest, StopsTheCallAtEveryStage) {
       {Stall::BeforeConnect, "before connect"},
       {Stall::BeforeHead, "waiting for the head"},
       {Stall::InBody, "in the body"},
+      {Stall::AfterRedirect, "in the request a redirect led to"},
   };
   for (const auto& [stall, name] : stages) {
     StallingServer server(stall);
