@@ -11,7 +11,6 @@
 #include "http/media_type.h"
 #include "http/reason_phrases.h"
 #include "http/redirect_policy.h"
-#include "http/text_decoder.h"
 #include "http/transfer_timings.h"
 
 namespace korvane {
@@ -295,8 +294,7 @@ bool Exchange::finishTransfer(CURLcode result) {
 
 Json Exchange::answer() {
   int status = head_.status();
-  std::string text =
-      decodeText(std::move(body_), encodingForContentType(head_.firstValue("content-type")));
+  bodyEncoding_ = encodingForContentType(head_.firstValue("content-type"));
   Json response = Json::object();
   response["status"] = status;
   response["status_text"] = std::string(reasonPhrase(status));
@@ -308,7 +306,7 @@ Json Exchange::answer() {
   response["http_version"] = httpVersionOf(easy_.get());
   // The body is put in last, into a member that already exists: adding a member may move
   // the others, and they are copied when moved, a large body included.
-  response["body"] = std::move(text);
+  response["body"] = std::move(body_);
   return response;
 }
 

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "bridge/command_table.h"
 #include "http/curl_handles.h"
+#include "http/encoding_labels.h"
 #include "http/engine_settings.h"
 #include "http/proxy_settings.h"
 #include "http/request_plan.h"
@@ -42,6 +44,9 @@ class Exchange {
   // Settles the call as cancelled; the engine has taken its transfer off the network.
   void cancel();
   Outcome takeOutcome();
+  // The encoding an answer's body is still in, once: the body is left as the bytes that came,
+  // for the caller to decode off the network thread. Nothing for a failure.
+  std::optional<Encoding> takeBodyEncoding() { return std::exchange(bodyEncoding_, std::nullopt); }
   Reply takeReply() { return std::move(reply_); }
 
  private:
@@ -71,6 +76,7 @@ class Exchange {
   bool redirectKeepsOrigin_ = true;
   long long elapsedMs_ = 0;
   std::string body_;
+  std::optional<Encoding> bodyEncoding_;
   bool bodyTooLarge_ = false;
   std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
   std::optional<RequestUrl> url_;

@@ -2,6 +2,7 @@
 
 #include "http/error_text.h"
 #include "http/exchange.h"
+#include "http/text_decoder.h"
 
 namespace korvane {
 namespace {
@@ -119,8 +120,17 @@ void HttpEngine::complete(Exchange* exchange) {
   active_.erase(exchange);
   Reply reply = owned->takeReply();
   Outcome outcome = owned->takeOutcome();
+  std::optional<Encoding> encoding = owned->takeBodyEncoding();
   owned.reset();
-  reply(std::move(outcome));
+  if (!outcome || !encoding) {
+    reply(std::move(outcome));
+    return;
+  }
+  decoding_.post([reply = std::move(reply), outcome = std::move(outcome), encoding]() mutable {
+    auto& body = (*outcome)["body"].get_ref<std::string&>();
+    body = decodeText(std::move(body), *encoding);
+    reply(std::move(outcome));
+  });
 }
 
 void HttpEngine::stopCalls(const std::string& requestId) {

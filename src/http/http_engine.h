@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/command_table.h"
+#include "bridge/work_queue.h"
 #include "http/body_limit.h"
 #include "http/engine_settings.h"
 #include "http/proxy_settings.h"
@@ -33,8 +34,9 @@ class HttpEngine {
   HttpEngine(const HttpEngine&) = delete;
   HttpEngine& operator=(const HttpEngine&) = delete;
 
-  // Sends a checked request; reply is called once, on the network thread, with the answer
-  // or the failure text. A requestId names the call for cancel. Safe to call from any thread.
+  // Sends a checked request; reply is called once with the answer or the failure text: on the
+  // decoding thread for an answer, on the network thread for a failure. A requestId names the call
+  // for cancel. Safe to call from any thread.
   void send(RequestPlan plan, ProxySettings proxies, Reply reply,
             std::optional<std::string> requestId = std::nullopt);
   // Stops every call in flight sent under requestId: its transfer is removed and it answers
@@ -59,6 +61,9 @@ class HttpEngine {
   std::unordered_map<Exchange*, std::unique_ptr<Exchange>> active_;
   // Calls the thread gave up when stopping, released by the destructor's thread.
   std::vector<std::unique_ptr<Exchange>> dropped_;
+  // Bodies are decoded here, one after another, so that a large one in a legacy charset does
+  // not hold the transfers still under way on the network thread.
+  WorkQueue decoding_;
 };
 
 }  // namespace korvane
