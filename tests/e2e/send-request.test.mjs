@@ -39,7 +39,8 @@ test('send_request goes out from the host and its answer reaches the page', asyn
   // WebDriver does not keep member order when it serialises, so ask the page for it.
   const order = await app.execute(`return window.__KORVANE__.core.invoke('send_request', { opts: {
     method: 'GET', url: arguments[0], headers: {} } }).then(Object.keys);`, [url]);
-  assert.deepEqual(order, ['status', 'status_text', 'headers', 'body', 'elapsed_ms']);
+  // The five members keep their order; where the time went and the protocol follow them.
+  assert.deepEqual(order, ['status', 'status_text', 'headers', 'body', 'elapsed_ms', 'timings', 'http_version']);
   assert.equal(status, 201);
   assert.equal(statusText, 'Created');
   assert.equal(headers['x-trace'], 'abc');
