@@ -18,6 +18,10 @@ test('a collection and a request made in the UI reach the data file', async () =
   try {
     app = await desktop.launch();
     const page = app.session;
+    // The prompt focuses its field and selects its text a moment after it shows; typing before
+    // that would be selected and replaced.
+    const promptReady = () => eventually(() => app.execute(
+      'return document.activeElement === document.querySelector("#dialog-input");'), 'the prompt ready for typing');
     await eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up');
 
     await desktop.queueDialogAnswers([path]);
@@ -25,6 +29,7 @@ test('a collection and a request made in the UI reach the data file', async () =
     await eventually(() => readWorkspace(path), 'the new data file');
 
     await page.click('#new-col-btn');
+    await promptReady();
     await page.type('#dialog-input', `Orders API${ENTER}`);
     await eventually(() => app.execute(
       'return [...document.querySelectorAll(".col-name")].some((el) => el.textContent === "Orders API");'),
@@ -46,8 +51,7 @@ test('a collection and a request made in the UI reach the data file', async () =
     'the collection menu');
     await app.execute(`[...document.querySelectorAll('.col-menu-item')]
       .find((el) => el.textContent.includes('Add request')).click();`);
-    await eventually(() => app.execute('return document.querySelector("#dialog-input").offsetParent !== null;'),
-      'the request name prompt');
+    await promptReady();
     await page.type('#dialog-input', `List orders${ENTER}`);
     await eventually(() => app.execute('return document.querySelector("#req-name-input").value === "List orders";'),
       'the new request open in a tab');
