@@ -28,7 +28,7 @@
 //
 // Usage: node bench/startup.mjs [runs] [binary ...]
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -37,6 +37,7 @@ import { createServer } from 'node:http';
 import { performance } from 'node:perf_hooks';
 import { startXvfb } from '../tests/e2e/support/xvfb.mjs';
 import { WebDriver } from '../tests/e2e/support/webdriver.mjs';
+import { memoryOf } from './support/processes.mjs';
 import { startStaticServer } from '../tests/ui-browser/support/static-server.js';
 import { installFakeHost } from '../tests/ui-browser/support/fake-host.js';
 
@@ -46,42 +47,6 @@ const chromium = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 const stampLaunch = join(root, 'bench/support/stamp-launch.sh');
 const runs = Number(process.argv[2] ?? 6);
 const binaries = process.argv.length > 3 ? process.argv.slice(3).map((path) => resolve(path)) : [join(root, 'build/korvane')];
-
-// A process that ends while being read is left out.
-const readOrEmpty = (path) => {
-  try {
-    return readFileSync(path, 'utf8');
-  } catch {
-    return '';
-  }
-};
-
-function descendants(pid) {
-  const all = [pid];
-  let tasks = [];
-  try {
-    tasks = readdirSync(`/proc/${pid}/task`);
-  } catch {
-    return all;
-  }
-  for (const task of tasks) {
-    const children = readOrEmpty(`/proc/${pid}/task/${task}/children`).trim();
-    for (const child of children ? children.split(' ') : []) all.push(...descendants(Number(child)));
-  }
-  return all;
-}
-
-function memoryOf(pid) {
-  let rss = 0;
-  let pss = 0;
-  const ids = descendants(pid);
-  for (const id of ids) {
-    const rollup = readOrEmpty(`/proc/${id}/smaps_rollup`);
-    rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-    pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-  }
-  return { rssMb: rss / 1024, pssMb: pss / 1024, processes: ids.length };
-}
 
 async function stop(child) {
   if (child.exitCode !== null) return;

@@ -14,22 +14,12 @@
 // Usage: node bench/ui-bulk.mjs [rounds]      (default 3)
 import { createServer } from 'node:http';
 import { inBothEngines, report, machineLoad } from './support/engines.mjs';
+import { jsonOfSize } from './support/bodies.mjs';
 
 const rounds = Number(process.argv[2] ?? 3);
 const KB = 1024;
 const MB = 1024 * KB;
 const SIZES = [['64 KB', 64 * KB], ['256 KB', 256 * KB], ['1 MB', MB], ['5 MB', 5 * MB], ['50 MB', 50 * MB]];
-
-function jsonOfSize(size) {
-  const rows = [];
-  let length = 2;
-  for (let index = 0; length < size; index += 1) {
-    const row = JSON.stringify({ id: index, name: `café ${index}`, price: index * 1.5, tags: ['a', 'b'] });
-    rows.push(row);
-    length += Buffer.byteLength(row) + 1;
-  }
-  return `[${rows.join(',')}]`;
-}
 
 const bodies = new Map(SIZES.map(([label, size]) => [label, Buffer.from(jsonOfSize(size))]));
 const server = createServer((request, response) => {

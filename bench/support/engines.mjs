@@ -34,7 +34,7 @@ const waitFor = async (check, what) => {
   throw new Error(`timed out waiting for ${what}`);
 };
 
-async function openRealApp(files) {
+export async function openRealApp(files = {}) {
   const desktop = await startDesktop();
   const paths = {};
   for (const [name, text] of Object.entries(files)) {
@@ -48,6 +48,7 @@ async function openRealApp(files) {
   await waitFor(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'the page to be ready');
   return {
     paths,
+    driverPid: app.driverPid,
     run: (source, arg) => app.execute(`return (${inPage(source)})(arguments[0]);`, [arg]),
     async close() {
       await app.quit();
@@ -56,7 +57,7 @@ async function openRealApp(files) {
   };
 }
 
-async function openChromium(files, host) {
+export async function openChromium(files = {}, host = {}) {
   const harness = await startHarness();
   const paths = Object.fromEntries(Object.keys(files).map((name) => [name, name]));
   const { page, context } = await openApp(harness, { ...host, files: { ...host.files, ...files } });

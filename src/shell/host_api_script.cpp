@@ -7,12 +7,13 @@ namespace korvane {
 // The message reply carries a few MB/s, so large strings travel beside it on the app's
 // scheme: an answer's come as bulk: [{at, id}], each fetched once and put back at its place
 // before the call resolves, and a large write_data content is sent ahead the same way.
-// fetch and JSON are taken before any page script runs, so the page cannot change them.
+// fetch, TextDecoder and JSON are taken before any page script runs, so the page cannot change them.
 const char* const kHostApiScript = R"JS(
 (() => {
   'use strict';
   const channel = window.webkit.messageHandlers.korvane;
   const fetchFromHost = window.fetch.bind(window);
+  const Decoder = window.TextDecoder;
   const { parse, stringify } = JSON;
   const bulkUrl = 'korvane://app/bulk';
   // The host's kBulkThreshold, in UTF-16 units: at least that many bytes.
@@ -20,10 +21,23 @@ const char* const kHostApiScript = R"JS(
   const asMessage = (error) =>
     (typeof error === 'string' ? error
       : (error && typeof error.message === 'string') ? error.message : String(error));
+  // Read piece by piece and decoded as the pieces come: response.text() would gather tens of
+  // megabytes and decode them in one task that holds the page for a third of a second.
+  const readText = async (response) => {
+    if (!response.body) return response.text();
+    const reader = response.body.getReader();
+    const decoder = new Decoder();
+    const pieces = [];
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      pieces.push(decoder.decode(read.value, { stream: true }));
+    }
+    pieces.push(decoder.decode());
+    return pieces.join('');
+  };
   const fetchBulk = (id) =>
     fetchFromHost(`${bulkUrl}/${id}`, { cache: 'no-store' }).then((response) => {
       if (!response.ok) throw `the host's answer could not be read: ${response.status}`;
-      return response.text();
+      return readText(response);
     });
   const putBack = (value, at, text) => {
     if (at.length === 0) return text;

@@ -28,6 +28,8 @@ test('lines of a body: pretty JSON with its numbers kept, or the text itself; of
   assert.deepEqual([text.json, [...text.lineStarts], lineAt(text, 1), lineAt(text, 3)], [false, [0, 6, 7, 13], '', '']);
   assert.deepEqual([0, 5, 6, 7, 12, 13].map((offset) => lineOfOffset(text, offset)), [0, 0, 1, 2, 2, 3]);
   assert.deepEqual([...lineStartsOf('')], [0]);
+  // More lines than the first guess holds: the starts grow and stay in order.
+  assert.deepEqual([...lineStartsOf('\n'.repeat(100))], Array.from({ length: 101 }, (_, idx) => idx));
   assert.equal(bodyLines(prettyJson(parseJson('[1]'))).text, '[\n  1\n]');
 });
 

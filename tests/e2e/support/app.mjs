@@ -62,6 +62,8 @@ async function launchApp(env, executable) {
     await waitForPage(session);
     return {
       session,
+      // The app and its web processes run under the driver; benchmarks read their memory.
+      driverPid: driver.process.pid,
       // Calls a host command from the page; answers {ok, value} or {ok: false, error, type}.
       invoke: (command, args) => session.execute(
         `return window.__KORVANE__.core.invoke(arguments[0], arguments[1]).then(

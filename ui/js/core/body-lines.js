@@ -2,10 +2,20 @@
 // JSON when the body is JSON, else the body itself) and where each of its lines starts.
 import { parseJson, prettyJson } from './json-text.js';
 
+// Where each line starts, in one typed array grown by doubling: millions of starts never sit
+// in a plain array, and the text is walked once.
 export function lineStartsOf(text) {
-  const starts = [0];
-  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
-  return Uint32Array.from(starts);
+  let starts = new Uint32Array(Math.max(16, text.length >> 5));
+  let count = 1;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
+    if (count === starts.length) {
+      const grown = new Uint32Array(starts.length * 2);
+      grown.set(starts);
+      starts = grown;
+    }
+    starts[count++] = at + 1;
+  }
+  return starts.slice(0, count);
 }
 
 // { text, json, lineStarts }: json tells whether the text is pretty JSON to colour.

@@ -10,8 +10,41 @@ export class ExactNumber {
   }
 }
 
-// Sixteen or more digits (with a decimal point among them), or an exponent of three digits.
-const MAYBE_INEXACT = /[0-9.]{17}|[0-9]{16}|[eE][+-]?0*[1-9][0-9]{2}/;
+const isDigit = (code) => code >= 0x30 && code <= 0x39;
+
+// An exponent of three digits or more (after any zeros) starts at `at`.
+function largeExponentAt(text, at) {
+  let next = at;
+  const sign = text.charCodeAt(next);
+  if (sign === 0x2b || sign === 0x2d) next += 1;
+  while (text.charCodeAt(next) === 0x30) next += 1;
+  return isDigit(text.charCodeAt(next)) && isDigit(text.charCodeAt(next + 1)) && isDigit(text.charCodeAt(next + 2));
+}
+
+// True when the text has sixteen digits in a row, seventeen digits and points in a row, or an
+// exponent of three digits: a number a double may not hold. A plain loop, as a pattern takes
+// twice as long over a body of tens of megabytes.
+function mayHoldInexactNumber(text) {
+  let digits = 0;
+  let digitsAndPoints = 0;
+  for (let at = 0; at < text.length; at += 1) {
+    const code = text.charCodeAt(at);
+    if (isDigit(code)) {
+      digits += 1;
+      digitsAndPoints += 1;
+      if (digits >= 16 || digitsAndPoints >= 17) return true;
+    } else if (code === 0x2e) {
+      digits = 0;
+      digitsAndPoints += 1;
+      if (digitsAndPoints >= 17) return true;
+    } else {
+      digits = 0;
+      digitsAndPoints = 0;
+      if ((code === 0x65 || code === 0x45) && largeExponentAt(text, at + 1)) return true;
+    }
+  }
+  return false;
+}
 const NUMBER = /-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?/y;
 const STRING = /"(?:[^"\\]|\\.)*"/y;
 const SPACE = /[ \t\n\r]*/y;
@@ -116,7 +149,7 @@ function parseExact(text) {
 // Parses like JSON.parse, failing with its message for text that is not JSON.
 export function parseJson(text) {
   const value = JSON.parse(text);
-  return MAYBE_INEXACT.test(text) ? parseExact(text) : value;
+  return mayHoldInexactNumber(text) ? parseExact(text) : value;
 }
 
 export function holdsExactNumbers(value) {

@@ -2,7 +2,7 @@
 // megabytes of JSON would hold the page for seconds.
 import { bodyLines } from '../core/body-lines.js';
 
-self.addEventListener('message', ({ data: { id, body } }) => {
+self.addEventListener('message', ({ data: { body } }) => {
   const lines = bodyLines(body);
-  self.postMessage({ id, ...lines }, [lines.lineStarts.buffer]);
+  self.postMessage(lines, [lines.lineStarts.buffer]);
 });

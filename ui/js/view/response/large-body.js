@@ -6,6 +6,7 @@ import { findAll } from '../../core/body-lines.js';
 import { formatBody } from '../../workers/format-client.js';
 import { createLongTextView } from '../widgets/long-text.js';
 import { element } from '../widgets/dom.js';
+import { store, onChange } from '../../store.js';
 
 const $ = window.jQuery;
 
@@ -25,6 +26,12 @@ export function leaveLargeBody() {
   view?.destroy();
   view = null;
   $('#res-body').removeClass('long');
+}
+
+// The formatted form goes once no open tab holds its body (the tab closed, or sent again and
+// got another answer): it is several times the body's size.
+function forgetGoneBody() {
+  if (formatted && !store.tabs.some((tab) => tab.response?.text === formatted.body)) formatted = null;
 }
 
 function linesOf(body) {
@@ -116,6 +123,8 @@ function onBodyCopy(event) {
 }
 
 export function wireLargeBody() {
+  onChange('tabs', forgetGoneBody);
+  onChange('response', forgetGoneBody);
   const $body = $('#res-body').attr('tabindex', '-1');
   $body.on('keydown', onBodyKey);
   $body.on('copy', onBodyCopy);
