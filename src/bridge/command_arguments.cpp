@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -51,24 +52,45 @@ std::string describeTypeMismatch(const Json& actual, std::string_view expected) 
 CommandArguments::CommandArguments(std::string_view command, const Json& object)
     : command_(command), object_(object) {}
 
+CommandArguments::CommandArguments(std::string_view command, std::shared_ptr<const Json> object)
+    : command_(command), owner_(std::move(object)), object_(*owner_) {}
+
+std::shared_ptr<const Json> CommandArguments::shared() const {
+  return owner_ ? owner_ : std::make_shared<const Json>(object_);
+}
+
 Failure CommandArguments::invalid(std::string_view key, std::string_view detail) const {
   return Failure{"invalid args `" + std::string(key) + "` for command `" + command_ +
                  "`: " + std::string(detail)};
 }
 
-Expected<Json> CommandArguments::value(std::string_view key) const {
-  if (object_.is_object()) {
-    auto found = object_.find(key);
-    if (found != object_.end()) return *found;
-  }
+const Json* CommandArguments::member(std::string_view key) const {
+  if (!object_.is_object()) return nullptr;
+  auto found = object_.find(key);
+  return found != object_.end() ? &*found : nullptr;
+}
+
+Failure CommandArguments::missing(std::string_view key) const {
   return invalid(key, "command " + command_ + " missing required key " + std::string(key));
 }
 
-Expected<std::string> CommandArguments::string(std::string_view key) const {
-  auto found = value(key);
-  if (!found) return found.failure();
+Expected<Json> CommandArguments::value(std::string_view key) const {
+  const Json* found = member(key);
+  if (!found) return missing(key);
+  return *found;
+}
+
+Expected<std::string_view> CommandArguments::text(std::string_view key) const {
+  const Json* found = member(key);
+  if (!found) return missing(key);
   if (!found->is_string()) return invalid(key, describeTypeMismatch(*found, "a string"));
-  return found->get<std::string>();
+  return std::string_view(found->get_ref<const std::string&>());
+}
+
+Expected<std::string> CommandArguments::string(std::string_view key) const {
+  auto found = text(key);
+  if (!found) return found.failure();
+  return std::string(*found);
 }
 
 }  // namespace korvane

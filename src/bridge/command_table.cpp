@@ -58,9 +58,8 @@ void CommandTable::addAsync(std::string name, Handler handler) {
 void CommandTable::addQueued(std::string name, SyncHandler handler, WorkQueue& queue) {
   addAsync(std::move(name),
            [handler = std::move(handler), &queue](const CommandArguments& args, Reply reply) {
-             // The job owns a copy of the arguments: the caller's message is gone by the time it
-             // runs.
-             queue.post([handler, command = args.command(), arguments = args.object(),
+             // The job shares the arguments: the caller's message is gone by the time it runs.
+             queue.post([handler, command = args.command(), arguments = args.shared(),
                          reply = std::move(reply)] {
                reply(runCatching(handler, CommandArguments(command, arguments)));
              });
@@ -71,7 +70,7 @@ bool CommandTable::contains(std::string_view name) const {
   return handlers_.find(name) != handlers_.end();
 }
 
-void CommandTable::dispatch(std::string_view name, const Json& arguments, Reply reply) const {
+void CommandTable::dispatch(std::string_view name, Json arguments, Reply reply) const {
   auto found = handlers_.find(name);
   if (found == handlers_.end()) {
     reply(Failure{"command " + std::string(name) + " not found"});
@@ -81,7 +80,7 @@ void CommandTable::dispatch(std::string_view name, const Json& arguments, Reply 
   // A handler's exception must not unwind into the caller: the bridge calls from GLib's C
   // frames, and the page would wait for ever on a call that never answers.
   try {
-    found->second(CommandArguments(name, arguments),
+    found->second(CommandArguments(name, std::make_shared<const Json>(std::move(arguments))),
                   [single](Outcome outcome) { single->answer(std::move(outcome)); });
   } catch (...) {
     single->answer(Failure{messageOf(std::current_exception(), name)});

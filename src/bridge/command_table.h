@@ -33,7 +33,9 @@ class CommandTable {
   // take long, such as reading or writing files. It answers on that thread.
   void addQueued(std::string name, SyncHandler handler, WorkQueue& queue);
 
-  void dispatch(std::string_view name, const Json& arguments, Reply reply) const;
+  // Takes the arguments: a large one (a file's content) is moved to the command's thread, never
+  // copied on the caller's.
+  void dispatch(std::string_view name, Json arguments, Reply reply) const;
   bool contains(std::string_view name) const;
 
  private:

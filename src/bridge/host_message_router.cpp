@@ -14,7 +14,7 @@ std::string stringMember(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : "";
 }
 
-// The member by reference, so that a large argument is never copied on its way through.
+// The member by reference, so that a large option is never copied on its way through.
 const Json& objectMember(const Json& object, const char* key) {
   static const Json kEmpty = Json::object();
   auto found = object.find(key);
@@ -54,10 +54,13 @@ Status HostMessageRouter::putBackBulk(Json& message) const {
   return putBackStrings(message, taken, [this](const std::string& id) { return bulk_->take(id); });
 }
 
-void HostMessageRouter::route(const Json& message, Reply reply) const {
+void HostMessageRouter::route(Json& message, Reply reply) const {
   std::string kind = stringMember(message, "kind");
   if (kind == "invoke") {
-    commands_.dispatch(stringMember(message, "command"), objectMember(message, "args"),
+    // Moved out of the message, so a large argument is never copied on its way through.
+    auto args = message.find("args");
+    commands_.dispatch(stringMember(message, "command"),
+                       args != message.end() ? std::move(*args) : Json::object(),
                        std::move(reply));
   } else if (kind == "open") {
     dialogs_.open(objectMember(message, "options"), std::move(reply));

@@ -31,7 +31,7 @@ class HostMessageRouter {
   void receive(std::optional<std::string_view> text, Reply reply) const;
 
  private:
-  void route(const Json& message, Reply reply) const;
+  void route(Json& message, Reply reply) const;
   Status putBackBulk(Json& message) const;
 
   const CommandTable& commands_;

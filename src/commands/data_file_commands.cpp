@@ -26,7 +26,8 @@ Outcome readDataCommand(const CommandArguments& args) {
 Outcome writeDataCommand(const CommandArguments& args) {
   auto path = args.string("path");
   if (!path) return path.failure();
-  auto content = args.string("content");
+  // A view: the content may be a hundred megabytes.
+  auto content = args.text("content");
   if (!content) return content.failure();
 
   auto parent = std::filesystem::path(*path).parent_path();

@@ -57,7 +57,7 @@ void keepOwnership(int fd, const struct stat& existing) {
   }
 }
 
-Status writeTemporaryThenRename(const std::string& target, const std::string& content,
+Status writeTemporaryThenRename(const std::string& target, std::string_view content,
                                 const struct stat* existing) {
   fs::path targetPath(target);
   std::string directory =
@@ -89,7 +89,7 @@ Status writeTemporaryThenRename(const std::string& target, const std::string& co
 }
 
 // For a file with several names: the same inode gets the new bytes.
-Status writeInPlace(const std::string& target, const std::string& content) {
+Status writeInPlace(const std::string& target, std::string_view content) {
   FileDescriptor file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) return systemFailure(errno);
   auto size = static_cast<off_t>(content.size());
@@ -106,7 +106,7 @@ Status writeInPlace(const std::string& target, const std::string& content) {
 
 }  // namespace
 
-Status replaceFileContent(const std::string& path, const std::string& content) {
+Status replaceFileContent(const std::string& path, std::string_view content) {
   if (auto valid = checkPath(path); !valid) return valid;
   auto target = resolveSymlinks(path);
   if (!target) return target.failure();

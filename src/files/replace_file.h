@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "bridge/expected.h"
 
@@ -18,6 +19,6 @@ namespace korvane {
 // crash during the write itself can leave it part-written.
 //
 // Special files (FIFO, device, socket) are refused: "not a regular file".
-Status replaceFileContent(const std::string& path, const std::string& content);
+Status replaceFileContent(const std::string& path, std::string_view content);
 
 }  // namespace korvane

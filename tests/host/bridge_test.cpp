@@ -116,6 +116,27 @@ TEST(Bridge, AsyncCommandsAnswerWhenTheyAreDone) {
   EXPECT_EQ(**answer, Json("done"));
 }
 
+// A file's content of a hundred megabytes must reach the file thread without a copy on the
+// window's thread: the queued command sees the very buffer the caller handed over.
+TEST(Bridge, AQueuedCommandTakesItsArgumentsWithoutACopy) {
+  WorkQueue queue;
+  CommandTable table;
+  std::promise<const char*> seen;
+  table.addQueued(
+      "keep",
+      [&](const CommandArguments& args) -> Outcome {
+        seen.set_value(args.object().at("content").get_ref<const std::string&>().data());
+        return Json(true);
+      },
+      queue);
+  Json arguments{{"content", std::string(1 << 20, 'x')}};
+  const char* sent = arguments.at("content").get_ref<const std::string&>().data();
+  table.dispatch("keep", std::move(arguments), [](Outcome) {});
+  auto answer = seen.get_future();
+  ASSERT_EQ(answer.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  EXPECT_EQ(answer.get(), sent);
+}
+
 // Every answer a table gives to one dispatch, in order.
 std::vector<Outcome> answersOf(const CommandTable& table, const std::string& command) {
   std::vector<Outcome> answers;
