@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bodyLines, lineAt, lineOfOffset, findAll, lineStartsOf } from '../../ui/js/core/body-lines.js';
+import { bodyLines, prettyBody, leadingLines, lineAt, lineOfOffset, findAll, lineStartsOf } from '../../ui/js/core/body-lines.js';
 import { highlightJsonText, syntaxHighlight } from '../../ui/js/core/highlight.js';
 import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
 
@@ -39,4 +39,16 @@ test('finding text: every place, letter case ignored, the query taken literally'
   assert.deepEqual(findAll('anything', ''), { offsets: [], more: false });
   const many = findAll('x'.repeat(100_001), 'x');
   assert.deepEqual([many.offsets.length, many.more], [100_000, true]);
+});
+
+test('the first screen ahead of the whole: its lines are the whole one\'s first lines', () => {
+  const pretty = prettyBody('[1,{"a":"x\\ny"},[true,null],"end"]');
+  const whole = bodyLines('[1,{"a":"x\\ny"},[true,null],"end"]');
+  for (const count of [1, 3, whole.lineStarts.length, whole.lineStarts.length + 5]) {
+    const first = leadingLines(pretty, count);
+    const shown = Math.min(count, whole.lineStarts.length);
+    assert.equal(first.json, true);
+    assert.deepEqual(Array.from(first.lineStarts, (_, idx) => lineAt(first, idx)), Array.from({ length: shown }, (_, idx) => lineAt(whole, idx)), `${count} lines`);
+  }
+  assert.deepEqual(leadingLines(prettyBody('not json\nat all'), 1), { text: 'not json', json: false, lineStarts: Uint32Array.of(0) });
 });

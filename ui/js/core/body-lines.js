@@ -18,17 +18,32 @@ export function lineStartsOf(text) {
   return starts.slice(0, count);
 }
 
-// { text, json, lineStarts }: json tells whether the text is pretty JSON to colour.
-export function bodyLines(body) {
-  let text = body;
-  let json = false;
+// { text, json }: the text to show, and whether it is pretty JSON to colour.
+export function prettyBody(body) {
   try {
-    text = prettyJson(parseJson(body));
-    json = true;
+    return { text: prettyJson(parseJson(body)), json: true };
   } catch {
     // Not JSON: shown as it came.
+    return { text: body, json: false };
   }
-  return { text, json, lineStarts: lineStartsOf(text) };
+}
+
+// { text, json, lineStarts } of the body.
+export function bodyLines(body) {
+  const pretty = prettyBody(body);
+  return { ...pretty, lineStarts: lineStartsOf(pretty.text) };
+}
+
+// The first `count` lines of a text to show, as lines of their own: drawn while the starts of
+// millions of lines are still being found and the whole text is on its way to the page.
+export function leadingLines({ text, json }, count) {
+  let end = -1;
+  for (let line = 0; line < count; line += 1) {
+    end = text.indexOf('\n', end + 1);
+    if (end < 0) return { text, json, lineStarts: lineStartsOf(text) };
+  }
+  const head = text.slice(0, end);
+  return { text: head, json, lineStarts: lineStartsOf(head) };
 }
 
 // The text of line idx, without its line break.

@@ -15,14 +15,19 @@ function startWorker() {
   }
 }
 
-// { text, json, lineStarts } for the body.
-export function formatBody(body) {
+// Resolves with { text, json, lineStarts } for the body. onFirstLines(lines), when given, gets
+// the first screen's lines as soon as they are known, before the whole.
+export function formatBody(body, onFirstLines = () => {}) {
   const worker = workerFailed ? null : startWorker();
   if (!worker) return Promise.resolve(bodyLines(body));
   return new Promise((resolve) => {
     worker.addEventListener('message', ({ data }) => {
+      if (data.first) {
+        onFirstLines(data.first);
+        return;
+      }
       worker.terminate();
-      resolve(data);
+      resolve(data.all);
     });
     worker.addEventListener('error', () => {
       // A worker that cannot load answers nothing: the body is formatted here instead.

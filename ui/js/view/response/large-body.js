@@ -1,7 +1,8 @@
 // A large body in the response panel: its pretty form made by the formatter off the page's
-// thread, shown by a view that draws only the lines in sight, with Ctrl+F to find text in it and
-// Ctrl+A then copy for all of it. The record keeps the body once; the formatted form of the body
-// shown last is kept here, for copy, export and returning to the tab.
+// thread, shown by a view that draws only the lines in sight (the first screen as soon as it is
+// known, then the whole), with Ctrl+F to find text in it and Ctrl+A then copy for all of it.
+// The record keeps the body once; the formatted form of the body shown last is kept here, for
+// copy, export and returning to the tab.
 import { findAll } from '../../core/body-lines.js';
 import { formatBody } from '../../workers/format-client.js';
 import { createLongTextView } from '../widgets/long-text.js';
@@ -11,7 +12,10 @@ import { store, onChange } from '../../store.js';
 const $ = window.jQuery;
 
 let view = null;
-// { body, lines } of the body shown last, or of the one being formatted.
+// Whether the view shows the whole body, not only its first screen.
+let complete = false;
+// { body, first, lines } of the body shown last, or of the one being formatted: `first` holds the
+// first screen's lines once known, `lines` the promise of all of them.
 let formatted = null;
 let search = null;
 let allSelected = false;
@@ -25,6 +29,7 @@ export function leaveLargeBody() {
   closeSearch();
   view?.destroy();
   view = null;
+  complete = false;
   $('#res-body').removeClass('long');
 }
 
@@ -34,27 +39,52 @@ function forgetGoneBody() {
   if (formatted && !store.tabs.some((tab) => tab.response?.text === formatted.body)) formatted = null;
 }
 
-function linesOf(body) {
-  if (formatted?.body !== body) formatted = { body, lines: formatBody(body) };
-  return formatted.lines;
+const bodyElement = () => document.getElementById('res-body');
+
+// Whether the panel is waiting to show this formatting.
+const awaited = (entry) => formatted === entry && bodyElement().classList.contains('long');
+
+function showFirstScreen(entry) {
+  if (!awaited(entry) || view || !entry.first) return;
+  view = createLongTextView(bodyElement());
+  view.show(entry.first);
+}
+
+function formattingOf(body) {
+  if (formatted?.body !== body) {
+    const entry = { body, first: null, lines: null };
+    entry.lines = formatBody(body, (first) => {
+      entry.first = first;
+      showFirstScreen(entry);
+    });
+    formatted = entry;
+  }
+  return formatted;
 }
 
 // The content Copy and Export write for a large body: its pretty form when it is JSON.
 export async function largeBodyContent(body) {
-  const lines = await linesOf(body);
+  const lines = await formattingOf(body).lines;
   return { content: lines.text, fileName: lines.json ? 'response.json' : 'response.txt' };
 }
 
 export async function showLargeBody(body) {
   leaveLargeBody();
-  const target = document.getElementById('res-body');
+  const target = bodyElement();
   target.classList.add('long');
   target.textContent = 'Formatting…';
-  const lines = await linesOf(body);
+  const entry = formattingOf(body);
+  showFirstScreen(entry);
+  const lines = await entry.lines;
   // Another body may have been shown meanwhile.
-  if (formatted?.body !== body || !target.classList.contains('long')) return;
-  view = createLongTextView(target);
-  view.show(lines);
+  if (!awaited(entry)) return;
+  if (view) {
+    view.update(lines);
+  } else {
+    view = createLongTextView(target);
+    view.show(lines);
+  }
+  complete = true;
 }
 
 function showMatch() {
@@ -76,7 +106,7 @@ function step(by) {
 }
 
 function openSearch() {
-  if (!view) return;
+  if (!view || !complete) return;
   if (search) {
     search.input.select();
     return;
@@ -107,6 +137,8 @@ function onBodyKey(event) {
   if (!view || !(event.ctrlKey || event.metaKey)) return;
   if (event.key === 'a') {
     event.preventDefault();
+    // Until the whole body is in, there is nothing whole to select.
+    if (!complete) return;
     allSelected = true;
     const range = document.createRange();
     range.selectNodeContents(event.currentTarget);

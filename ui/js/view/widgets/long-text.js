@@ -82,6 +82,13 @@ export function createLongTextView(scroller) {
       scroller.scrollTop = 0;
       draw();
     },
+    // Shows more lines of the same text (the whole, after its first screen), keeping the place
+    // the reader has scrolled to.
+    update(next) {
+      lines = next;
+      sizer.style.height = `${sizerPx()}px`;
+      draw();
+    },
     redraw: schedule,
     // Brings the character at offset into sight and marks `length` characters from it.
     reveal(offset, length) {
