@@ -34,20 +34,29 @@ const SETTLE_MS = Number(process.argv[3] ?? 10) * 1000;
 const MB = 1024 * 1024;
 const big = Buffer.from(jsonOfSize(50 * MB));
 const small = Buffer.from(JSON.stringify({ ok: true }));
-// The text the page holds: the body decoded from UTF-8.
+// The text the page holds: the body decoded from UTF-8, at least.
 const bigChars = big.toString('utf8').length;
 // "/alternate" answers the big body and the small one in turn.
 let alternateBig = true;
+// Every big answer ends with a row of its own, so no two are the same text and nothing the page
+// kept of one can stand for the next.
+let served = 0;
 
 const server = createServer((request, response) => {
   request.resume();
-  let body = request.url === '/big' ? big : small;
+  let sendBig = request.url === '/big';
   if (request.url === '/alternate') {
-    body = alternateBig ? big : small;
+    sendBig = alternateBig;
     alternateBig = !alternateBig;
   }
   response.writeHead(200, { 'content-type': 'application/json', 'access-control-allow-origin': '*' });
-  response.end(body);
+  if (!sendBig) {
+    response.end(small);
+    return;
+  }
+  served += 1;
+  response.write(big.subarray(0, big.length - 1));
+  response.end(`,${JSON.stringify({ served })}]`);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -132,7 +141,7 @@ async function scene({ reqId, then, bigChars: expected, settleMs }, { nextFrameD
   stop();
   observer?.disconnect();
   const length = store.lastResponseText?.length;
-  if (length !== expected) throw new Error(`the body has ${length} characters, not ${expected}`);
+  if (!(length > expected)) throw new Error(`the body has ${length} characters, fewer than ${expected}`);
   while (button.disabled) await pause(20);
 
   if (then === 'close') {
