@@ -19,6 +19,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libgtk-3-0 libwebkit2gtk-4.1-0 libcurl4 libicu; do
   [[ "$depends" == *"$library"* ]] || { echo "check-package: Depends lacks $library: $depends" >&2; exit 1; }
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for font in fonts-symbola fonts-droid-fallback; do
+  [[ "$recommends" == *"$font"* ]] || { echo "check-package: Recommends lacks $font: $recommends" >&2; exit 1; }
+done
 
 root=$(mktemp -d)
 display=""

@@ -44,5 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvane.invalid")
 # The runtime libraries (GTK 3, WebKitGTK 4.1, libcurl, ICU …) as dpkg-shlibdeps reads them
 # off the binary, so the package depends on exactly what it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Two of the UI's signs are in no font a bare system has: ⎘ (Copy) in Symbola, the help's ＋ in
+# Droid Sans Fallback; without them they show as empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-symbola, fonts-droid-fallback")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
