@@ -7,6 +7,7 @@ import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
 import { showToast } from '../widgets/toasts.js';
+import { copyText } from '../widgets/clipboard.js';
 import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
 import { showTimings, wireTimings } from './timings.js';
 
@@ -114,23 +115,15 @@ function onResponse({ tab, failure }) {
 async function copyBody() {
   const text = store.lastResponseText;
   if (!text) return;
-  try {
-    const { content } = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
-    await navigator.clipboard.writeText(content);
-  } catch {
-    return;
-  }
+  const { content } = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
+  if (!(await copyText(content))) return;
   const $button = $('#res-copy-btn').text(COPIED_LABEL);
   showToast('Response copied to clipboard', 'success', 2000);
   setTimeout(() => $button.text(COPY_LABEL), COPIED_MS);
 }
 
 async function copyHeaderValue(button) {
-  try {
-    await navigator.clipboard.writeText($(button).closest('tr').find('.res-hdr-val').text());
-  } catch {
-    return;
-  }
+  if (!(await copyText($(button).closest('tr').find('.res-hdr-val').text()))) return;
   showToast('Copied to clipboard', 'info', 1600);
   $(button).text('✓');
   setTimeout(() => $(button).text('⎘'), HEADER_COPIED_MS);
