@@ -95,6 +95,11 @@ const unreadableCases = [
   { name: 'bytes that are not UTF-8', host: linked({ readErrors: { [STORED]: 'stream did not contain valid UTF-8' } }), msg: /^stream did not contain valid UTF-8$/ },
   { name: 'text that is not JSON', host: linked({ files: { [STORED]: '{"collections": [' } }), msg: /JSON/ },
   { name: 'JSON that is no workspace', host: linked({ files: { [STORED]: '[]' } }), msg: /^Not a workspace file: the file holds a list, not a workspace object\.$/ },
+  {
+    name: 'a request whose header row is null',
+    host: linked({ files: { [STORED]: '{"collections":[{"id":"c","name":"C","requests":[{"id":"r","name":"R","headers":[null]}]}]}' } }),
+    msg: /^Not a workspace file: item 1 of "headers" of request 1 of collection 1 is null, not an object\.$/,
+  },
 ];
 
 for (const { name, host, msg } of unreadableCases) {

@@ -94,13 +94,23 @@ const notWorkspaceCases = [
   ['{"collections":[],"environments":"x"}', '"environments" is a string, not a list'],
   ['{"collections":[{"id":"c","name":"C"}]}', 'collection 1 has no "requests"'],
   ['{"collections":[{"requests":[]},{"requests":[{},[]]}]}', 'item 2 of "requests" of collection 2 is a list, not an object'],
+  ['{"collections":[{"requests":[{"headers":[{"key":"a"},null]}]}]}', 'item 2 of "headers" of request 1 of collection 1 is null, not an object'],
+  ['{"collections":[{"requests":[{},{"params":["a"]}]}]}', 'item 1 of "params" of request 2 of collection 1 is a string, not an object'],
+  ['{"collections":[{"requests":[{"formData":[5]}]}]}', 'item 1 of "formData" of request 1 of collection 1 is a number, not an object'],
+  ['{"collections":[{"requests":[{"headers":"x"}]}]}', '"headers" of request 1 of collection 1 is a string, not a list'],
+  ['{"collections":[{"requests":[{"auth":"bearer"}]}]}', '"auth" of request 1 of collection 1 is a string, not an object'],
+  ['{"collections":[{"colAuth":[],"requests":[]}]}', '"colAuth" of collection 1 is a list, not an object'],
+  ['{"collections":[],"environments":[{"vars":[{"k":"a","v":"1"}]},{"vars":[null]}]}', 'item 1 of "vars" of environment 2 is null, not an object'],
 ];
 
 test('JSON that is no workspace is refused, naming what is wrong', () => {
   for (const [text, problem] of notWorkspaceCases) {
     assert.throws(() => readDataFileText(text), { message: `Not a workspace file: ${problem}.` }, text);
   }
-  for (const text of ['{"collections":[]}', '{"collections":[{"requests":[]}],"environments":[]}']) {
+  const tolerated = ['{"collections":[]}', '{"collections":[{"requests":[]}],"environments":[]}',
+    // Lists that are missing or null are drawn empty; a null auth is no auth.
+    '{"collections":[{"colAuth":null,"requests":[{"headers":null,"params":null,"auth":null}]}],"environments":[{"vars":null}]}'];
+  for (const text of tolerated) {
     assert.doesNotThrow(() => readDataFileText(text), text);
   }
 });

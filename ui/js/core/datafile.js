@@ -26,9 +26,34 @@ function listProblem(list, what, itemName) {
   return bad < 0 ? null : `${itemName} ${bad + 1} of ${what} is ${kindOf(list[bad])}, not an object`;
 }
 
+// The lists of rows a request or an environment may hold; where present, each must be a list of
+// objects, or drawing the table would fail.
+const REQUEST_ROWS = ['params', 'headers', 'formData'];
+const ENVIRONMENT_ROWS = ['vars'];
+
+// What keeps an owner's row lists, where present, from being drawn, or null.
+function rowsProblem(owner, rowLists, where) {
+  for (const name of rowLists) {
+    if (owner[name] == null) continue;
+    const problem = listProblem(owner[name], `"${name}" of ${where}`, 'item');
+    if (problem) return problem;
+  }
+  return null;
+}
+
+// What keeps an auth member, when present, from being read as one, or null.
+function authProblem(owner, member, where) {
+  const auth = owner[member];
+  return auth == null || isObject(auth) ? null : `"${member}" of ${where} is ${kindOf(auth)}, not an object`;
+}
+
+function requestProblem(req, where) {
+  return rowsProblem(req, REQUEST_ROWS, where) ?? authProblem(req, 'auth', where);
+}
+
 // Why a parsed file is not a workspace, or null when it is one: an object whose collections
 // (and environments, when present) are lists of objects, each collection with a list of
-// request objects.
+// request objects; the rows of requests and environments, and their auth, are objects too.
 export function workspaceProblem(value) {
   if (!isObject(value)) return `the file holds ${kindOf(value)}, not a workspace object`;
   if (!('collections' in value)) return 'the file has no "collections"';
@@ -38,8 +63,14 @@ export function workspaceProblem(value) {
   for (const [idx, col] of value.collections.entries()) {
     const where = `"requests" of collection ${idx + 1}`;
     if (!('requests' in col)) return `collection ${idx + 1} has no "requests"`;
-    const requestProblem = listProblem(col.requests, where, 'item');
-    if (requestProblem) return requestProblem;
+    const colProblem = listProblem(col.requests, where, 'item')
+      ?? authProblem(col, 'colAuth', `collection ${idx + 1}`)
+      ?? col.requests.reduce((found, req, reqIdx) => found ?? requestProblem(req, `request ${reqIdx + 1} of collection ${idx + 1}`), null);
+    if (colProblem) return colProblem;
+  }
+  for (const [idx, env] of (value.environments ?? []).entries()) {
+    const envProblem = rowsProblem(env, ENVIRONMENT_ROWS, `environment ${idx + 1}`);
+    if (envProblem) return envProblem;
   }
   return null;
 }
