@@ -70,3 +70,32 @@ test('large body: Copy, and Ctrl+A then copy, give the whole pretty body with it
   await page.keyboard.press('Control+c');
   await eventually(async () => assert.equal((await page.evaluate(() => navigator.clipboard.readText())).length, PRETTY.length));
 });
+
+test('large body: a character cut between the slices the worker gets comes back whole', async () => {
+  // The page hands the body to the worker in slices of 8 Mi code units; this emoji's two halves
+  // sit on either side of the first cut.
+  const SLICE = 8 * 1024 * 1024;
+  let body = '[';
+  while (body.length < SLICE - 200) body += `"${'a'.repeat(90)}",`;
+  body += `"${'b'.repeat(SLICE - 2 - body.length)}😀 end"]`;
+  assert.equal(body.indexOf('😀'), SLICE - 1);
+  const own = await openApp(harness, {
+    sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 },
+  });
+  try {
+    await resetWorkspace(own.page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
+    await own.page.click('.req-item[data-req="r"]');
+    await own.page.click('#send-btn');
+    await own.page.waitForSelector('#res-body.long .lt-line');
+    await eventually(async () => {
+      await own.page.click('#res-body');
+      await own.page.keyboard.press('Control+f');
+      assert.equal(await own.page.locator('.lt-search').count(), 1);
+    });
+    await own.page.keyboard.type('😀 end');
+    assert.equal(await own.page.textContent('.lt-count'), '1 of 1');
+    assert.deepEqual(own.errors, []);
+  } finally {
+    await own.context.close();
+  }
+});

@@ -15,6 +15,22 @@ function startWorker() {
   }
 }
 
+// Copying tens of megabytes into one message holds the page for a tenth of a second: the body
+// goes in slices, each copied in a task of its own after the task that drew the answer. All are
+// queued at once, as timers set from timers would be slowed down. The worker joins them, so a
+// pair of surrogates cut between two slices comes back whole.
+const SLICE_CHARS = 8 * 1024 * 1024;
+
+function postInSlices(worker, body) {
+  const count = Math.max(1, Math.ceil(body.length / SLICE_CHARS));
+  for (let idx = 0; idx < count; idx += 1) {
+    setTimeout(() => worker.postMessage({
+      slice: body.slice(idx * SLICE_CHARS, (idx + 1) * SLICE_CHARS),
+      last: idx === count - 1,
+    }));
+  }
+}
+
 // Resolves with { text, json, lineStarts } for the body. onFirstLines(lines), when given, gets
 // the first screen's lines as soon as they are known, before the whole.
 export function formatBody(body, onFirstLines = () => {}) {
@@ -35,6 +51,6 @@ export function formatBody(body, onFirstLines = () => {}) {
       worker.terminate();
       resolve(bodyLines(body));
     });
-    worker.postMessage({ body });
+    postInSlices(worker, body);
   });
 }
