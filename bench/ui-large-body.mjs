@@ -16,8 +16,10 @@
 //
 // Memory: the resident set of the app's process and of its web process, sampled every 20 ms
 // from /proc during each scene (the network process is not on this road and is left out);
-// "peak" is the highest sample from the click to the last line drawn, less the sample just
-// before the click. Chromium: fetch(url).text() of the same body, and its renderer's peak.
+// "peak" is the highest sample from the click to the last line drawn, less the idle level taken
+// once before the first scene, so that what an earlier scene left counts too; "the road alone"
+// is the same around a bare send_request whose body is only taken into a string. Chromium:
+// fetch(url).text() of the same body, and its renderer's peak.
 //
 // The small call: the round trip of file_exists, and of a command the host does not know
 // (answered at once, without the file thread), 500 of each.
@@ -178,6 +180,12 @@ async function smallCalls() {
   };
 }
 
+// The road alone: the body from the host into a string in the page, nothing drawn.
+async function bareSend({ url }) {
+  const answer = await window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url, headers: {} } });
+  return answer.body.length;
+}
+
 async function chromiumFetch({ url }) {
   const start = performance.now();
   const text = await fetch(url, { cache: 'no-store' }).then((response) => response.text());
@@ -210,7 +218,13 @@ try {
   chromium = await openChromium();
   await app.run(setup.toString(), { base });
   const pids = appPids(app.driverPid);
-  const figures = { arrived: [], coloured: [], scrollable: [], worstLate: [], lateOver100: [], longestTask: [], peak: [], returned: {}, fetch: [], chromiumPeak: [] };
+  // Idle: the app and its web process with the page up and nothing large yet, the level every
+  // peak is measured from (a scene's own start may still hold what an earlier one left).
+  const idleSampler = startSampler(pids);
+  await sleep(1500);
+  idleSampler.stop();
+  const idle = summary(idleSampler.samples.map(({ mb }) => mb)).median;
+  const figures = { arrived: [], coloured: [], scrollable: [], worstLate: [], lateOver100: [], longestTask: [], peak: [], roadPeak: [], returned: {}, fetch: [], chromiumPeak: [] };
   for (let round = 0; round < rounds; round += 1) {
     for (const then of ['close', 'resend']) {
       const sampler = startSampler(pids);
@@ -221,10 +235,17 @@ try {
       const before = last(between(sampler.samples, 0, clickWall));
       const peak = Math.max(...between(sampler.samples, clickWall, scrolledWall));
       const after = summary(between(sampler.samples, endWall - 1000, endWall)).median;
-      figures.peak.push(peak - before);
+      figures.peak.push(peak - idle);
       (figures.returned[then] ??= []).push(after - before);
       for (const name of ['arrived', 'coloured', 'scrollable', 'worstLate', 'lateOver100', 'longestTask']) figures[name].push(...result[name]);
     }
+    const roadSampler = startSampler(pids);
+    await sleep(500);
+    await app.run(bareSend.toString(), { url: `${base}/big` });
+    await sleep(100);
+    roadSampler.stop();
+    figures.roadPeak.push(Math.max(...roadSampler.samples.map(({ mb }) => mb)) - idle);
+
     const renderers = rendererPids();
     const sampler = startSampler(renderers);
     await sleep(200);
@@ -248,7 +269,10 @@ try {
   line('timers more than 100 ms late', figures.lateOver100, 'times');
   line('longest task (long-task observer)', figures.longestTask);
   line('peak memory above idle, app + web process', figures.peak, 'MB');
+  console.log(`${'idle, app + web process'.padEnd(44)}${fmt(idle)} MB`);
   console.log(`${'peak / body'.padEnd(44)}${(summary(figures.peak).median / bodyMb).toFixed(2)}×`);
+  line('the road alone: peak above idle, no drawing', figures.roadPeak, 'MB');
+  console.log(`${'road peak / body'.padEnd(44)}${(summary(figures.roadPeak).median / bodyMb).toFixed(2)}×`);
   line('Chromium renderer peak above idle (fetch)', figures.chromiumPeak, 'MB');
   line(`memory ${SETTLE_MS / 1000} s after closing the tab`, figures.returned.close, 'MB');
   line(`memory ${SETTLE_MS / 1000} s after the tab sent again`, figures.returned.resend, 'MB');

@@ -10,8 +10,10 @@ const slices = [];
 self.addEventListener('message', ({ data: { slice, last } }) => {
   slices.push(slice);
   if (!last) return;
-  const pretty = prettyBody(slices.join(''));
+  const body = slices.join('');
+  // The slices go before the parse, which needs room for several times the body.
   slices.length = 0;
+  const pretty = prettyBody(body);
   self.postMessage({ first: leadingLines(pretty, FIRST_LINES) });
   const lineStarts = lineStartsOf(pretty.text);
   self.postMessage({ all: { ...pretty, lineStarts } }, [lineStarts.buffer]);
