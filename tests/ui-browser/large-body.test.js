@@ -99,3 +99,44 @@ test('large body: a character cut between the slices the worker gets comes back 
     await own.context.close();
   }
 });
+
+test('large body: switching between tabs of large bodies keeps one formatting under way, the shown one', async () => {
+  const bodyOf = (name) => `[${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]`;
+  const answer = (body) => ({ status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 });
+  const own = await openApp(harness, { sendAnswer: answer(bodyOf('first')) });
+  const { page: tabs } = own;
+  try {
+    await resetWorkspace(tabs, [{ id: 'c', name: 'Big', open: true, requests: [request('r1', 'One'), request('r2', 'Two')] }]);
+    await tabs.click('.req-item[data-req="r1"]');
+    await tabs.click('#send-btn');
+    await tabs.waitForSelector('#res-body.long .lt-line');
+    await tabs.evaluate((body) => { window.__fake.config.sendAnswer = body; }, answer(bodyOf('second')));
+    await tabs.click('.req-item[data-req="r2"]');
+    await tabs.click('#send-btn');
+    await tabs.waitForSelector('#res-body.long .lt-line');
+    const live = await tabs.evaluate(() => {
+      // Workers started and not ended, counted from here on.
+      let count = 0;
+      const Original = window.Worker;
+      window.Worker = class extends Original {
+        constructor(...args) {
+          super(...args);
+          count += 1;
+        }
+
+        terminate() {
+          if (!this.ended) count -= 1;
+          this.ended = true;
+          super.terminate();
+        }
+      };
+      for (let turn = 0; turn < 9; turn += 1) document.querySelector(`#req-tab-bar .req-tab-pill[data-idx="${turn % 2}"]`).click();
+      return count;
+    });
+    assert.equal(live, 1);
+    await eventually(async () => assert.match(await tabs.textContent('#res-body .lt-line:nth-child(3)'), /"tab": "first"/));
+    assert.deepEqual(own.errors, []);
+  } finally {
+    await own.context.close();
+  }
+});

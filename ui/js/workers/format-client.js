@@ -31,26 +31,29 @@ function postInSlices(worker, body) {
   }
 }
 
-// Resolves with { text, json, lineStarts } for the body. onFirstLines(lines), when given, gets
-// the first screen's lines as soon as they are known, before the whole.
+// The body's formatting: `lines` resolves with { text, json, lineStarts }, or with null when
+// stop() came first (it ends the worker at once: a formatting nobody will show must not go on
+// parsing tens of megabytes beside the next one). onFirstLines(lines), when given, gets the
+// first screen's lines as soon as they are known, before the whole.
 export function formatBody(body, onFirstLines = () => {}) {
   const worker = workerFailed ? null : startWorker();
-  if (!worker) return Promise.resolve(bodyLines(body));
-  return new Promise((resolve) => {
-    worker.addEventListener('message', ({ data }) => {
-      if (data.first) {
-        onFirstLines(data.first);
-        return;
-      }
+  if (!worker) return { lines: Promise.resolve(bodyLines(body)), stop() {} };
+  let settle = null;
+  const lines = new Promise((resolve) => {
+    settle = (result) => {
       worker.terminate();
-      resolve(data.all);
+      resolve(result);
+    };
+    worker.addEventListener('message', ({ data }) => {
+      if (data.first) onFirstLines(data.first);
+      else settle(data.all);
     });
     worker.addEventListener('error', () => {
       // A worker that cannot load answers nothing: the body is formatted here instead.
       workerFailed = true;
-      worker.terminate();
-      resolve(bodyLines(body));
+      settle(bodyLines(body));
     });
     postInSlices(worker, body);
   });
+  return { lines, stop: () => settle(null) };
 }

@@ -14,8 +14,8 @@ const $ = window.jQuery;
 let view = null;
 // Whether the view shows the whole body, not only its first screen.
 let complete = false;
-// { body, first, lines } of the body shown last, or of the one being formatted: `first` holds the
-// first screen's lines once known, `lines` the promise of all of them.
+// { body, first, lines, stop } of the body shown last, or of the one being formatted: `first`
+// holds the first screen's lines once known, `lines` the promise of all of them.
 let formatted = null;
 let search = null;
 let allSelected = false;
@@ -33,10 +33,17 @@ export function leaveLargeBody() {
   $('#res-body').removeClass('long');
 }
 
+// Lets go of the formatted form, stopping its formatting if still under way: it is several
+// times the body's size.
+function forgetFormatted() {
+  formatted?.stop();
+  formatted = null;
+}
+
 // The formatted form goes once no open tab holds its body (the tab closed, or sent again and
-// got another answer): it is several times the body's size.
+// got another answer).
 function forgetGoneBody() {
-  if (formatted && !store.tabs.some((tab) => tab.response?.text === formatted.body)) formatted = null;
+  if (formatted && !store.tabs.some((tab) => tab.response?.text === formatted.body)) forgetFormatted();
 }
 
 const bodyElement = () => document.getElementById('res-body');
@@ -50,21 +57,26 @@ function showFirstScreen(entry) {
   view.show(entry.first);
 }
 
+// Only one body is formatted at a time: the one shown last. Switching between tabs that hold
+// large bodies stops the formatting left behind.
 function formattingOf(body) {
   if (formatted?.body !== body) {
-    const entry = { body, first: null, lines: null };
-    entry.lines = formatBody(body, (first) => {
+    forgetFormatted();
+    const entry = { body, first: null };
+    Object.assign(entry, formatBody(body, (first) => {
       entry.first = first;
       showFirstScreen(entry);
-    });
+    }));
     formatted = entry;
   }
   return formatted;
 }
 
-// The content Copy and Export write for a large body: its pretty form when it is JSON.
+// The content Copy and Export write for a large body: its pretty form when it is JSON. Null
+// when another body was shown before it was ready.
 export async function largeBodyContent(body) {
   const lines = await formattingOf(body).lines;
+  if (!lines) return null;
   return { content: lines.text, fileName: lines.json ? 'response.json' : 'response.txt' };
 }
 
@@ -77,7 +89,7 @@ export async function showLargeBody(body) {
   showFirstScreen(entry);
   const lines = await entry.lines;
   // Another body may have been shown meanwhile.
-  if (!awaited(entry)) return;
+  if (!lines || !awaited(entry)) return;
   if (view) {
     view.update(lines);
   } else {

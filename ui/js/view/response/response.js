@@ -115,8 +115,8 @@ function onResponse({ tab, failure }) {
 async function copyBody() {
   const text = store.lastResponseText;
   if (!text) return;
-  const { content } = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
-  if (!(await copyText(content))) return;
+  const prepared = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
+  if (!prepared || !(await copyText(prepared.content))) return;
   const $button = $('#res-copy-btn').text(COPIED_LABEL);
   showToast('Response copied to clipboard', 'success', 2000);
   setTimeout(() => $button.text(COPY_LABEL), COPIED_MS);
@@ -131,7 +131,13 @@ async function copyHeaderValue(button) {
 
 async function exportBody() {
   const text = store.lastResponseText;
-  const outcome = await exportResponseBody(isLargeBody(text) ? await largeBodyContent(text) : null);
+  let prepared = null;
+  if (isLargeBody(text)) {
+    prepared = await largeBodyContent(text);
+    // Another body was shown before this one was ready: there is nothing of it to write.
+    if (!prepared) return;
+  }
+  const outcome = await exportResponseBody(prepared);
   if (outcome?.path) showToast(`Exported to ${fileNameOf(outcome.path)}`, 'success', 2500);
   else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
 }
