@@ -1,20 +1,12 @@
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, hostCalls, eventually, visibleToasts } from './support/app.js';
+import { openApp, hostCalls, eventually, visibleToasts } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request } from './support/workspace.js';
 
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness);
+const shared = shareOneApp({}, {}, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 beforeEach(async () => {
   await page.evaluate(() => {
@@ -150,7 +142,7 @@ test('request token: the answer goes to the request that asked, even after its A
 });
 
 test('request token: the countdown starts at the expiry and ticks each second', async () => {
-  const clocked = await openApp(harness, {}, { clock: true });
+  const clocked = await openApp(shared.harness, {}, { clock: true });
   try {
     const { page: timed } = clocked;
     await resetWorkspace(timed, shop(oauthAuth()));

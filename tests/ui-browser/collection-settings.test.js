@@ -1,21 +1,13 @@
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, eventually, fakeFile, visibleToasts } from './support/app.js';
+import { eventually, fakeFile, visibleToasts } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request, DATA_PATH } from './support/workspace.js';
 
 // One page for the whole file; each test starts from a workspace of its own.
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness, { openAnswer: DATA_PATH, saveAnswer: DATA_PATH });
+shareOneApp({ openAnswer: DATA_PATH, saveAnswer: DATA_PATH }, {}, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 beforeEach(async () => {
   await page.setViewportSize({ width: 1200, height: 760 });

@@ -1,25 +1,17 @@
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, hostCalls, eventually, visibleToasts } from './support/app.js';
+import { hostCalls, eventually, visibleToasts } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 
 // One page for the whole file, in a zone two hours east of UTC with the clipboard open to it.
 // Entries are written through the console's own action, as the send pipeline writes them.
-let harness;
-let app;
-let page;
 const consoleMessages = [];
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness, {}, {
-    contextOptions: { permissions: ['clipboard-read', 'clipboard-write'], timezoneId: 'Etc/GMT-2' },
-  });
+let page;
+shareOneApp({}, {
+  contextOptions: { permissions: ['clipboard-read', 'clipboard-write'], timezoneId: 'Etc/GMT-2' },
+}, (app) => {
   page = app.page;
   page.on('console', (message) => consoleMessages.push(message.text()));
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 beforeEach(async () => {
   await page.setViewportSize({ width: 1200, height: 760 });

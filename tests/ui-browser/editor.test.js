@@ -1,21 +1,13 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, eventually, visibleToasts } from './support/app.js';
+import { eventually, visibleToasts } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request } from './support/workspace.js';
 
 // One page for the whole file; each test starts from a workspace of its own.
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness);
+shareOneApp({}, {}, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 
 async function openOne(req) {

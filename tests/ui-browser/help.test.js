@@ -1,19 +1,11 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, eventually } from './support/app.js';
+import { eventually } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness);
+shareOneApp({}, {}, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 
 const state = () => page.evaluate(() => document.querySelector('#help-modal').className.split(' ').filter(Boolean).sort().join(' '));

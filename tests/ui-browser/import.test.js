@@ -1,25 +1,17 @@
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startHarness, openApp, eventually, fakeFile, visibleToasts, saveScreenshot } from './support/app.js';
+import { eventually, fakeFile, visibleToasts, saveScreenshot } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request, DATA_PATH } from './support/workspace.js';
 import { REPO_ROOT } from './support/static-server.js';
 
 // One page for the whole file; each test starts from a workspace of its own with the import
 // modal closed.
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness);
+shareOneApp({}, {}, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 beforeEach(async () => {
   await page.evaluate(() => {

@@ -1,12 +1,9 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, eventually } from './support/app.js';
+import { openApp, eventually } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request } from './support/workspace.js';
 import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
-
-let harness;
-let app;
-let page;
 
 // About 900 KB of JSON: above the size drawn whole, with ids a double cannot hold.
 const items = Array.from({ length: 6000 }, (_, idx) => `{"id": 1234567890123456${String(idx).padStart(4, '0')}, "name": "item ${idx}", "ok": ${idx % 2 === 0}, "note": null, "price": ${idx}.5}`);
@@ -14,21 +11,15 @@ items[4321] = items[4321].replace('"item 4321"', '"the needle"');
 const BODY = `[${items.join(',')}]`;
 const PRETTY = prettyJson(parseJson(BODY));
 
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness, {
-    sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: BODY, elapsed_ms: 20 },
-  }, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
+let page;
+const shared = shareOneApp({
+  sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: BODY, elapsed_ms: 20 },
+}, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, async (app) => {
   page = app.page;
   await resetWorkspace(page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
   await page.click('.req-item[data-req="r"]');
   await page.click('#send-btn');
   await page.waitForSelector('#res-body.long .lt-line');
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 
 const drawn = () => page.evaluate(() => [...document.querySelectorAll('#res-body .lt-line')].map((line) => line.textContent));
@@ -79,7 +70,7 @@ test('large body: a character cut between the slices the worker gets comes back 
   while (body.length < SLICE - 200) body += `"${'a'.repeat(90)}",`;
   body += `"${'b'.repeat(SLICE - 2 - body.length)}😀 end"]`;
   assert.equal(body.indexOf('😀'), SLICE - 1);
-  const own = await openApp(harness, {
+  const own = await openApp(shared.harness, {
     sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 },
   });
   try {
@@ -103,7 +94,7 @@ test('large body: a character cut between the slices the worker gets comes back 
 test('large body: switching between tabs of large bodies keeps one formatting under way, the shown one', async () => {
   const bodyOf = (name) => `[${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]`;
   const answer = (body) => ({ status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 });
-  const own = await openApp(harness, { sendAnswer: answer(bodyOf('first')) });
+  const own = await openApp(shared.harness, { sendAnswer: answer(bodyOf('first')) });
   const { page: tabs } = own;
   try {
     await resetWorkspace(tabs, [{ id: 'c', name: 'Big', open: true, requests: [request('r1', 'One'), request('r2', 'Two')] }]);

@@ -1,21 +1,13 @@
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, hostCalls, eventually, visibleToasts } from './support/app.js';
+import { hostCalls, eventually, visibleToasts } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request } from './support/workspace.js';
 
 // One page for the file; each test sets the fake host's answer and starts from its own workspace.
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness, {}, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
+shareOneApp({}, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 beforeEach(async () => {
   await page.evaluate(() => {

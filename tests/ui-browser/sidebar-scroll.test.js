@@ -1,6 +1,7 @@
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, eventually } from './support/app.js';
+import { eventually } from './support/app.js';
+import { shareOneApp } from './support/shared-app.js';
 import { resetWorkspace, request } from './support/workspace.js';
 
 // A tree far taller than the window, so that only part of it is drawn at a time: folded and
@@ -14,18 +15,9 @@ const collections = shapes.map(({ open, count, baseUrl = '' }, col) => ({
   requests: Array.from({ length: count }, (_, idx) => request(`c${col}r${idx}`, `Request ${idx} of ${col}`, { method: ['GET', 'POST', 'DELETE'][idx % 3] })),
 }));
 
-let harness;
-let app;
 let page;
-before(async () => {
-  harness = await startHarness();
-  app = await openApp(harness);
+shareOneApp({}, {}, (app) => {
   page = app.page;
-});
-after(async () => {
-  assert.deepEqual(app?.errors ?? [], []);
-  await app?.context.close();
-  await harness?.close();
 });
 beforeEach(async () => {
   await page.setViewportSize({ width: 1200, height: 760 });
