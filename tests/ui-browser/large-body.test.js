@@ -38,10 +38,15 @@ test('large body: Ctrl+F finds text anywhere and brings it into sight', async ()
   await page.click('#res-body');
   await page.keyboard.press('Control+f');
   await page.keyboard.type('NEEDLE');
-  assert.equal(await page.textContent('.lt-count'), '1 of 1');
+  await eventually(async () => assert.equal(await page.textContent('.lt-count'), '1 of 1'));
   await eventually(async () => assert.equal(await page.textContent('#res-body .lt-match'), 'needle'));
   await page.fill('.lt-search input', 'item 1');
-  assert.equal(await page.textContent('.lt-count'), '1 of 1111');
+  await eventually(async () => assert.equal(await page.textContent('.lt-count'), '1 of 1111'));
+  // Searched as shown: a member's name, its colon and space, and its value.
+  await page.fill('.lt-search input', '"note": null');
+  await eventually(async () => assert.equal(await page.textContent('.lt-count'), '1 of 6000'));
+  await page.fill('.lt-search input', 'item 1');
+  await eventually(async () => assert.equal(await page.textContent('.lt-count'), '1 of 1111'));
   await page.keyboard.press('Enter');
   assert.equal(await page.textContent('.lt-count'), '2 of 1111');
   await page.keyboard.press('Shift+Enter');
@@ -62,13 +67,14 @@ test('large body: Copy, and Ctrl+A then copy, give the whole pretty body with it
   await eventually(async () => assert.equal((await page.evaluate(() => navigator.clipboard.readText())).length, PRETTY.length));
 });
 
-test('large body: a character cut between the slices the worker gets comes back whole', async () => {
-  // The page hands the body to the worker in slices of 8 Mi code units; this emoji's two halves
-  // sit on either side of the first cut.
+test('large body: where members are written in another order, the worker writes it, and a character cut between its slices comes back whole', async () => {
+  // A name that is an array index after another name is written first, as for a small body:
+  // such a body is parsed and written whole by a worker. The page hands the body to the worker
+  // in slices of 8 Mi code units; this emoji's two halves sit on either side of the first cut.
   const SLICE = 8 * 1024 * 1024;
-  let body = '[';
+  let body = '{"b": 0, "1": [';
   while (body.length < SLICE - 200) body += `"${'a'.repeat(90)}",`;
-  body += `"${'b'.repeat(SLICE - 2 - body.length)}😀 end"]`;
+  body += `"${'b'.repeat(SLICE - 2 - body.length)}😀 end"]}`;
   assert.equal(body.indexOf('😀'), SLICE - 1);
   const own = await openApp(shared.harness, {
     sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 },
@@ -84,15 +90,20 @@ test('large body: a character cut between the slices the worker gets comes back 
       assert.equal(await own.page.locator('.lt-search').count(), 1);
     });
     await own.page.keyboard.type('😀 end');
-    assert.equal(await own.page.textContent('.lt-count'), '1 of 1');
+    await eventually(async () => assert.equal(await own.page.textContent('.lt-count'), '1 of 1'));
+    await own.page.keyboard.press('Escape');
+    await own.page.evaluate(() => { document.querySelector('#res-body').scrollTop = 0; });
+    await eventually(async () => assert.deepEqual((await own.page.locator('#res-body .lt-line').allTextContents()).slice(0, 3), ['{', '  "1": [', `    "${'a'.repeat(90)}",`]));
     assert.deepEqual(own.errors, []);
   } finally {
     await own.context.close();
   }
 });
 
-test('large body: switching between tabs of large bodies keeps one formatting under way, the shown one', async () => {
-  const bodyOf = (name) => `[${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]`;
+test('large body: switching between tabs of large bodies formats only the one shown last', async () => {
+  // Members out of order send these bodies to a worker once the page has looked at them: one
+  // worker, not one per tab shown on the way, tells that the bodies left behind were dropped.
+  const bodyOf = (name) => `{"b": 0, "1": [${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]}`;
   const answer = (body) => ({ status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 });
   const own = await openApp(shared.harness, { sendAnswer: answer(bodyOf('first')) });
   const { page: tabs } = own;
@@ -105,27 +116,25 @@ test('large body: switching between tabs of large bodies keeps one formatting un
     await tabs.click('.req-item[data-req="r2"]');
     await tabs.click('#send-btn');
     await tabs.waitForSelector('#res-body.long .lt-line');
-    const live = await tabs.evaluate(() => {
-      // Workers started and not ended, counted from here on.
-      let count = 0;
+    await tabs.evaluate(() => {
+      window.__workers = { started: 0, ended: 0 };
       const Original = window.Worker;
       window.Worker = class extends Original {
         constructor(...args) {
           super(...args);
-          count += 1;
+          window.__workers.started += 1;
         }
 
         terminate() {
-          if (!this.ended) count -= 1;
+          if (!this.ended) window.__workers.ended += 1;
           this.ended = true;
           super.terminate();
         }
       };
       for (let turn = 0; turn < 9; turn += 1) document.querySelector(`#req-tab-bar .req-tab-pill[data-idx="${turn % 2}"]`).click();
-      return count;
     });
-    assert.equal(live, 1);
-    await eventually(async () => assert.match(await tabs.textContent('#res-body .lt-line:nth-child(3)'), /"tab": "first"/));
+    await eventually(async () => assert.match(await tabs.textContent('#res-body .lt-line:nth-child(4)'), /"tab": "first"/));
+    await eventually(async () => assert.deepEqual(await tabs.evaluate(() => window.__workers), { started: 1, ended: 1 }));
     assert.deepEqual(own.errors, []);
   } finally {
     await own.context.close();

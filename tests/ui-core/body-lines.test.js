@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bodyLines, prettyBody, leadingLines, lineAt, lineOfOffset, findAll, lineStartsOf } from '../../ui/js/core/body-lines.js';
+import { bodyLines, prettyBody, leadingLines, lineStartsOf, lineOfOffset, TextLines, findInLines } from '../../ui/js/core/body-lines.js';
+import { JsonLines } from '../../ui/js/core/json-lines.js';
 import { highlightJsonText, syntaxHighlight } from '../../ui/js/core/highlight.js';
 import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
 
@@ -12,12 +13,18 @@ const BODIES = [
   '[]',
 ];
 
-test('a body drawn line by line is coloured exactly as the whole', () => {
+const lineAt = (lines, idx) => new TextLines(lines.text, lines).line(idx);
+
+test('a body drawn line by line is coloured exactly as the whole, on both roads', () => {
   for (const body of BODIES) {
-    const lines = bodyLines(body);
-    assert.equal(lines.json, true, body);
-    const byLine = Array.from(lines.lineStarts, (_, idx) => highlightJsonText(lineAt(lines, idx))).join('\n');
-    assert.equal(byLine, syntaxHighlight(parseJson(body)), body);
+    const whole = bodyLines(body);
+    const index = new JsonLines(body);
+    assert.equal(index.advance(body.length), 'done');
+    for (const lines of [new TextLines(whole.text, whole), index]) {
+      assert.equal(lines.json, true, body);
+      const byLine = Array.from({ length: lines.count }, (_, idx) => highlightJsonText(lines.line(idx))).join('\n');
+      assert.equal(byLine, syntaxHighlight(parseJson(body)), body);
+    }
   }
 });
 
@@ -26,19 +33,26 @@ test('lines of a body: pretty JSON with its numbers kept, or the text itself; of
   assert.deepEqual([json.text, json.json, [...json.lineStarts]], ['{\n  "id": 12345678901234567890\n}', true, [0, 2, 31]]);
   const text = bodyLines('plain\n\nthree\n');
   assert.deepEqual([text.json, [...text.lineStarts], lineAt(text, 1), lineAt(text, 3)], [false, [0, 6, 7, 13], '', '']);
-  assert.deepEqual([0, 5, 6, 7, 12, 13].map((offset) => lineOfOffset(text, offset)), [0, 0, 1, 2, 2, 3]);
+  assert.deepEqual([0, 5, 6, 7, 12, 13].map((offset) => lineOfOffset(text.lineStarts, offset)), [0, 0, 1, 2, 2, 3]);
+  const read = new TextLines('plain\n\nthree\n');
+  assert.deepEqual([read.count, read.lines(0, 3), read.lines(1, 4), read.lines(2, 2)], [4, 'plain\n\nthree', '\nthree\n', '']);
   assert.deepEqual([...lineStartsOf('')], [0]);
   // More lines than the first guess holds: the starts grow and stay in order.
   assert.deepEqual([...lineStartsOf('\n'.repeat(100))], Array.from({ length: 101 }, (_, idx) => idx));
   assert.equal(bodyLines(prettyJson(parseJson('[1]'))).text, '[\n  1\n]');
 });
 
-test('finding text: every place, letter case ignored, the query taken literally', () => {
-  assert.deepEqual(findAll('Alpha alpha ALPHA', 'alpha'), { offsets: [0, 6, 12], more: false });
-  assert.deepEqual(findAll('a.b axb', 'a.b'), { offsets: [0], more: false });
-  assert.deepEqual(findAll('anything', ''), { offsets: [], more: false });
-  const many = findAll('x'.repeat(100_001), 'x');
-  assert.deepEqual([many.offsets.length, many.more], [100_000, true]);
+test('finding text: every place in a range of lines, letter case ignored, the query taken literally', () => {
+  const lines = new TextLines('Alpha alpha\nALPHA\na.b axb\nalpha');
+  const found = (query, from = 0, to = lines.count) => findInLines(lines, query, from, to).map(({ line, column, length }) => [line, column, length]);
+  assert.deepEqual(found('alpha'), [[0, 0, 5], [0, 6, 5], [1, 0, 5], [3, 0, 5]]);
+  assert.deepEqual(found('alpha', 1, 3), [[1, 0, 5]]);
+  assert.deepEqual(found('a.b'), [[2, 0, 3]]);
+  assert.deepEqual([found(''), found('alpha', 2, 2)], [[], []]);
+  // Pretty JSON is searched as it is shown: the space after a colon and the indent are there.
+  const json = new JsonLines('{"id":7,"list":[{"id":8}]}');
+  json.advance(100);
+  assert.deepEqual(findInLines(json, '"id": 8', 0, json.count), [{ line: 4, column: 6, length: 7 }]);
 });
 
 test('the first screen ahead of the whole: its lines are the whole one\'s first lines', () => {

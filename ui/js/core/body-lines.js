@@ -1,6 +1,7 @@
 // A large body prepared for a view that draws only the lines in sight: the text to show (pretty
-// JSON when the body is JSON, else the body itself) and where each of its lines starts.
+// JSON when the body is JSON, else the body itself) read line by line, and finding text in it.
 import { parseJson, prettyJson } from './json-text.js';
+import { escapeForPattern } from './escape.js';
 
 // Where each line starts, in one typed array grown by doubling: millions of starts never sit
 // in a plain array, and the text is walked once.
@@ -46,41 +47,62 @@ export function leadingLines({ text, json }, count) {
   return { text: head, json, lineStarts: lineStartsOf(head) };
 }
 
-// The text of line idx, without its line break.
-export function lineAt(lines, idx) {
-  const start = lines.lineStarts[idx];
-  const next = idx + 1 < lines.lineStarts.length ? lines.lineStarts[idx + 1] - 1 : lines.text.length;
-  return lines.text.slice(start, next);
+// The lines of a text shown as it is (or of pretty JSON written whole), read from where each
+// line starts. The same reading as JsonLines: count, line(idx) and lines(from, to).
+export class TextLines {
+  constructor(text, { json = false, lineStarts = lineStartsOf(text) } = {}) {
+    this.text = text;
+    this.json = json;
+    this.lineStarts = lineStarts;
+  }
+
+  get count() {
+    return this.lineStarts.length;
+  }
+
+  // The end of line idx, before its line break.
+  endOf(idx) {
+    return idx + 1 < this.lineStarts.length ? this.lineStarts[idx + 1] - 1 : this.text.length;
+  }
+
+  line(idx) {
+    return this.text.slice(this.lineStarts[idx], this.endOf(idx));
+  }
+
+  // Lines from up to `to`, joined by their line breaks.
+  lines(from, to) {
+    return from < to ? this.text.slice(this.lineStarts[from], this.endOf(to - 1)) : '';
+  }
 }
 
 // The line that holds the character at offset.
-export function lineOfOffset(lines, offset) {
+export function lineOfOffset(lineStarts, offset) {
   let low = 0;
-  let high = lines.lineStarts.length - 1;
+  let high = lineStarts.length - 1;
   while (low < high) {
     const mid = (low + high + 1) >> 1;
-    if (lines.lineStarts[mid] <= offset) low = mid;
+    if (lineStarts[mid] <= offset) low = mid;
     else high = mid - 1;
   }
   return low;
 }
 
-const MAX_MATCHES = 100_000;
-
-function escapeForPattern(text) {
-  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-}
-
-// Where the query occurs in the text, ignoring letter case, in order: at most 100,000 offsets,
-// `more` telling that the text holds others beyond them.
-export function findAll(text, query) {
-  const offsets = [];
-  if (!query) return { offsets, more: false };
+// Where the query occurs in lines from up to `to` of a body's lines, ignoring letter case, in
+// order: { line, column, length } each. A query holds no line break, so a match never spans
+// two lines.
+export function findInLines(lines, query, from, to) {
+  if (!query || from >= to) return [];
+  const chunk = lines.lines(from, to);
+  const starts = lineStartsOf(chunk);
   const pattern = new RegExp(escapeForPattern(query), 'giu');
-  for (let match = pattern.exec(text); match; match = pattern.exec(text)) {
-    if (offsets.length === MAX_MATCHES) return { offsets, more: true };
-    offsets.push(match.index);
-    if (match[0].length === 0) pattern.lastIndex += 1;
+  const found = [];
+  for (let match = pattern.exec(chunk); match; match = pattern.exec(chunk)) {
+    if (match[0].length === 0) {
+      pattern.lastIndex += 1;
+      continue;
+    }
+    const line = lineOfOffset(starts, match.index);
+    found.push({ line: from + line, column: match.index - starts[line], length: match[0].length });
   }
-  return { offsets, more: false };
+  return found;
 }

@@ -7,6 +7,7 @@ import { rowIsOn } from './rows.js';
 import { bodySizeLabel } from './text-size.js';
 import { CREDENTIAL_MASK } from './credentials.js';
 import { DEFAULT_HEADERS, BODY_CONTENT_TYPES, BODY_METHODS } from './headers.js';
+import { escapeForPattern } from './escape.js';
 
 const ABSOLUTE = /^https?:\/\//;
 
@@ -16,10 +17,6 @@ function joinBaseUrl(url, base) {
   if (url === '') return stem;
   if (ABSOLUTE.test(url)) return url;
   return `${stem}/${url.startsWith('/') ? url.slice(1) : url}`;
-}
-
-function escapeForPattern(text) {
-  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
 
 // Each ":name" followed by "/", "?", "#" or the end takes its row's value, URI-encoded.

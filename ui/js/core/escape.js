@@ -1,4 +1,4 @@
-// The two ways workspace and user text may enter markup.
+// The ways workspace and user text may enter markup, and a pattern.
 
 const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
 
@@ -9,4 +9,9 @@ export function escHtml(value) {
 export function escAttr(value) {
   if (value == null) return '';
   return String(value).replace(/"/g, '&quot;').replace(/'/g, '&#39;');
+}
+
+// Text matched literally inside a regular expression.
+export function escapeForPattern(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }

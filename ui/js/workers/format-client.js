@@ -1,8 +1,45 @@
-// The page's side of the body formatter. Each body gets a worker of its own, ended as soon as it
-// answers: the tens of megabytes it parsed and wrote go with it at once, rather than whenever
-// an idle worker would collect them. Where a worker cannot start, the body is formatted on the
-// page instead, slower but the same.
-import { bodyLines } from '../core/body-lines.js';
+// The lines of a large body, made and searched in short tasks so the page never holds for long.
+// JSON is indexed on the page in slices of a few milliseconds, its pretty lines written when
+// wanted (core/json-lines.js): neither parsed values nor a second, pretty copy of the body are
+// ever held. Where the writer would order members differently, the body is parsed and written
+// whole instead, in a worker of its own that ends as soon as it answers; where a worker cannot
+// start, on the page, slower but the same.
+import { TextLines, bodyLines, findInLines } from '../core/body-lines.js';
+import { JsonLines } from '../core/json-lines.js';
+
+const TASK_MS = 8;
+const STEP_CHARS = 64 * 1024;
+// The growing lines are reported at most this often while the index is built.
+const PROGRESS_MS = 100;
+// Lines written at a time while copying or searching the whole.
+const CHUNK_LINES = 20_000;
+const MAX_MATCHES = 100_000;
+
+// A task of its own, after what is queued: timers set from timers are slowed down.
+function nextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+// Runs `work` in tasks of a few milliseconds until it answers false, or `stopped()`;
+// afterTask() follows each task but the last. True when the work ran to its end.
+async function inShortTasks(work, { stopped = () => false, afterTask = () => {} } = {}) {
+  for (;;) {
+    await nextTask();
+    if (stopped()) return false;
+    const deadline = performance.now() + TASK_MS;
+    let more = work();
+    while (more && performance.now() < deadline) more = work();
+    if (!more) return true;
+    afterTask();
+  }
+}
 
 let workerFailed = false;
 
@@ -16,9 +53,9 @@ function startWorker() {
 }
 
 // Copying tens of megabytes into one message holds the page for a tenth of a second: the body
-// goes in slices, each copied in a task of its own after the task that drew the answer. All are
-// queued at once, as timers set from timers would be slowed down. The worker joins them, so a
-// pair of surrogates cut between two slices comes back whole.
+// goes in slices, each copied in a task of its own. All are queued at once, as timers set from
+// timers would be slowed down. The worker joins them, so a pair of surrogates cut between two
+// slices comes back whole.
 const SLICE_CHARS = 8 * 1024 * 1024;
 
 function postInSlices(worker, body) {
@@ -31,29 +68,106 @@ function postInSlices(worker, body) {
   }
 }
 
-// The body's formatting: `lines` resolves with { text, json, lineStarts }, or with null when
-// stop() came first (it ends the worker at once: a formatting nobody will show must not go on
-// parsing tens of megabytes beside the next one). onFirstLines(lines), when given, gets the
-// first screen's lines as soon as they are known, before the whole.
-export function formatBody(body, onFirstLines = () => {}) {
+const asLines = ({ text, json, lineStarts }) => new TextLines(text, { json, lineStarts });
+
+// The body parsed and written whole by a worker; its first screen reported ahead.
+function formatInWorker(body, onProgress, onWorker) {
   const worker = workerFailed ? null : startWorker();
-  if (!worker) return { lines: Promise.resolve(bodyLines(body)), stop() {} };
-  let settle = null;
-  const lines = new Promise((resolve) => {
-    settle = (result) => {
+  if (!worker) return Promise.resolve(asLines(bodyLines(body)));
+  onWorker(worker);
+  return new Promise((resolve) => {
+    const settle = (lines) => {
       worker.terminate();
-      resolve(result);
+      resolve(lines);
     };
     worker.addEventListener('message', ({ data }) => {
-      if (data.first) onFirstLines(data.first);
-      else settle(data.all);
+      if (data.first) onProgress(asLines(data.first));
+      else settle(asLines(data.all));
     });
     worker.addEventListener('error', () => {
       // A worker that cannot load answers nothing: the body is formatted here instead.
       workerFailed = true;
-      settle(bodyLines(body));
+      settle(asLines(bodyLines(body)));
     });
     postInSlices(worker, body);
   });
-  return { lines, stop: () => settle(null) };
+}
+
+const mayBeJson = (body) => /^\s*(?:[[{"\-0-9tfn]|$)/.test(body.slice(0, 64));
+
+// The body's formatting: `lines` resolves with its lines (count, line(idx), lines(from, to),
+// json), or with null when stop() came first, which ends the work at once: a formatting
+// nobody will show must not go on beside the next one. onProgress(lines) gets the lines found
+// so far as the work goes on: the first screen within a few milliseconds, then more.
+export function formatBody(body, onProgress = () => {}) {
+  let stopped = false;
+  let worker = null;
+  let settle = null;
+  const lines = new Promise((resolve) => {
+    settle = resolve;
+  });
+  const stop = () => {
+    stopped = true;
+    worker?.terminate();
+    settle(null);
+  };
+  (async () => {
+    if (!mayBeJson(body)) return new TextLines(body);
+    const index = new JsonLines(body);
+    let reported = 0;
+    const finished = await inShortTasks(() => index.advance(STEP_CHARS) === 'more', {
+      stopped: () => stopped,
+      afterTask: () => {
+        if (performance.now() - reported < PROGRESS_MS) return;
+        reported = performance.now();
+        onProgress(index);
+      },
+    });
+    if (!finished) return null;
+    if (index.state === 'done') return index;
+    if (index.state === 'invalid') return new TextLines(body);
+    return formatInWorker(body, onProgress, (started) => { worker = started; });
+  })().then(settle);
+  return { lines, stop };
+}
+
+// All of the lines as one text, written in short tasks.
+export async function wholeText(lines) {
+  if (lines instanceof TextLines) return lines.text;
+  const pieces = [];
+  await inShortTasks(() => {
+    const from = pieces.length * CHUNK_LINES;
+    pieces.push(lines.lines(from, Math.min(lines.count, from + CHUNK_LINES)));
+    return from + CHUNK_LINES < lines.count;
+  });
+  return pieces.join('\n');
+}
+
+// Finds the query in the lines in short tasks. onFound({ matches, done, more }) hears of the
+// matches found so far ({ line, column, length } each, in order) after each task, and with
+// `done` at the end; at most 100,000 are kept, `more` telling there are others. Returns stop().
+export function searchLines(lines, query, onFound) {
+  let stopped = false;
+  let next = 0;
+  let more = false;
+  const matches = [];
+  const searchChunk = () => {
+    const to = Math.min(lines.count, next + CHUNK_LINES / 4);
+    for (const match of findInLines(lines, query, next, to)) {
+      if (matches.length === MAX_MATCHES) {
+        more = true;
+        break;
+      }
+      matches.push(match);
+    }
+    next = to;
+    return next < lines.count && !more;
+  };
+  inShortTasks(searchChunk, {
+    stopped: () => stopped,
+    afterTask: () => onFound({ matches, done: false, more }),
+  }).then((finished) => {
+    if (finished) onFound({ matches, done: true, more });
+  });
+  return () => { stopped = true; };
 }

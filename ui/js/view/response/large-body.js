@@ -1,10 +1,9 @@
-// A large body in the response panel: its pretty form made by the formatter off the page's
-// thread, shown by a view that draws only the lines in sight (the first screen as soon as it is
-// known, then the whole), with Ctrl+F to find text in it and Ctrl+A then copy for all of it.
-// The record keeps the body once; the formatted form of the body shown last is kept here, for
-// copy, export and returning to the tab.
-import { findAll } from '../../core/body-lines.js';
-import { formatBody } from '../../workers/format-client.js';
+// A large body in the response panel: its lines made in short tasks by the formatter, shown by
+// a view that draws only the lines in sight (the first screen as soon as it is known, more as
+// they are found), with Ctrl+F to find text in it and Ctrl+A then copy for all of it. The
+// record keeps the body once; the lines of the body shown last are kept here, for copy, export
+// and returning to the tab.
+import { formatBody, searchLines, wholeText } from '../../workers/format-client.js';
 import { createLongTextView } from '../widgets/long-text.js';
 import { element } from '../widgets/dom.js';
 import { store, onChange } from '../../store.js';
@@ -12,15 +11,16 @@ import { store, onChange } from '../../store.js';
 const $ = window.jQuery;
 
 let view = null;
-// Whether the view shows the whole body, not only its first screen.
+// Whether the view shows the whole body, not only the lines found so far.
 let complete = false;
-// { body, first, lines, stop } of the body shown last, or of the one being formatted: `first`
-// holds the first screen's lines once known, `lines` the promise of all of them.
+// { body, found, lines, stop } of the body shown last, or of the one being formatted: `found`
+// holds the lines found so far once some are, `lines` the promise of all of them.
 let formatted = null;
 let search = null;
 let allSelected = false;
 
 function closeSearch() {
+  search?.stop();
   search?.box.remove();
   search = null;
 }
@@ -51,10 +51,15 @@ const bodyElement = () => document.getElementById('res-body');
 // Whether the panel is waiting to show this formatting.
 const awaited = (entry) => formatted === entry && bodyElement().classList.contains('long');
 
-function showFirstScreen(entry) {
-  if (!awaited(entry) || view || !entry.first) return;
+// The lines found so far: the first screen, then more of the body as the formatter finds it.
+function showFound(entry) {
+  if (!awaited(entry) || !entry.found) return;
+  if (view) {
+    view.update(entry.found);
+    return;
+  }
   view = createLongTextView(bodyElement());
-  view.show(entry.first);
+  view.show(entry.found);
 }
 
 // Only one body is formatted at a time: the one shown last. Switching between tabs that hold
@@ -62,11 +67,14 @@ function showFirstScreen(entry) {
 function formattingOf(body) {
   if (formatted?.body !== body) {
     forgetFormatted();
-    const entry = { body, first: null };
-    Object.assign(entry, formatBody(body, (first) => {
-      entry.first = first;
-      showFirstScreen(entry);
+    const entry = { body, found: null };
+    Object.assign(entry, formatBody(body, (found) => {
+      entry.found = found;
+      showFound(entry);
     }));
+    entry.lines.then((lines) => {
+      if (lines) entry.found = lines;
+    });
     formatted = entry;
   }
   return formatted;
@@ -77,7 +85,7 @@ function formattingOf(body) {
 export async function largeBodyContent(body) {
   const lines = await formattingOf(body).lines;
   if (!lines) return null;
-  return { content: lines.text, fileName: lines.json ? 'response.json' : 'response.txt' };
+  return { content: await wholeText(lines), fileName: lines.json ? 'response.json' : 'response.txt' };
 }
 
 export async function showLargeBody(body) {
@@ -86,7 +94,7 @@ export async function showLargeBody(body) {
   target.classList.add('long');
   target.textContent = 'Formatting…';
   const entry = formattingOf(body);
-  showFirstScreen(entry);
+  showFound(entry);
   const lines = await entry.lines;
   // Another body may have been shown meanwhile.
   if (!lines || !awaited(entry)) return;
@@ -99,21 +107,39 @@ export async function showLargeBody(body) {
   complete = true;
 }
 
+// The count reads "3 of 120" once the search is through, "3 of 120…" while it goes on.
+function showCount() {
+  const { matches, at, more, done } = search;
+  if (matches.length === 0) search.count.textContent = done ? 'no match' : 'searching…';
+  else search.count.textContent = `${at + 1} of ${matches.length}${more ? '+' : ''}${done ? '' : '…'}`;
+}
+
 function showMatch() {
-  const { offsets, at, more, query } = search;
-  search.count.textContent = offsets.length === 0 ? 'no match' : `${at + 1} of ${offsets.length}${more ? '+' : ''}`;
-  if (offsets.length > 0) view.reveal(offsets[at], query.length);
+  showCount();
+  if (search.matches.length > 0) view.reveal(search.matches[search.at]);
 }
 
 function runSearch(query) {
-  search.query = query;
-  Object.assign(search, findAll(view.text, query), { at: 0 });
+  search.stop();
+  Object.assign(search, { matches: [], at: 0, more: false, done: !query, stop() {} });
   showMatch();
+  if (!query) return;
+  let revealed = false;
+  search.stop = searchLines(formatted.found, query, ({ matches, done, more }) => {
+    Object.assign(search, { matches, done, more });
+    // The first match is shown as soon as it is found; later ones only change the count.
+    if (revealed || matches.length === 0) {
+      showCount();
+    } else {
+      revealed = true;
+      showMatch();
+    }
+  });
 }
 
 function step(by) {
-  if (!search.offsets.length) return;
-  search.at = (search.at + by + search.offsets.length) % search.offsets.length;
+  if (!search.matches.length) return;
+  search.at = (search.at + by + search.matches.length) % search.matches.length;
   showMatch();
 }
 
@@ -130,7 +156,7 @@ function openSearch() {
   const count = element('span', 'lt-count');
   box.append(input, count);
   document.getElementById('response-panel').append(box);
-  search = { box, input, count, query: '', offsets: [], at: 0, more: false };
+  search = { box, input, count, matches: [], at: 0, more: false, done: true, stop() {} };
   $(input).on('input', () => runSearch(input.value));
   $(input).on('keydown', (event) => {
     if (event.key === 'Enter') {
@@ -163,7 +189,9 @@ function onBodyKey(event) {
 function onBodyCopy(event) {
   if (!view || !allSelected) return;
   event.preventDefault();
-  event.originalEvent.clipboardData.setData('text/plain', view.text);
+  // Written whole here, as the copy cannot wait: a pause on a copy of the whole body.
+  const lines = formatted.found;
+  event.originalEvent.clipboardData.setData('text/plain', lines.lines(0, lines.count));
 }
 
 export function wireLargeBody() {

@@ -1,7 +1,6 @@
 // A scrolling view of a long text that draws only the lines in sight (and a margin), so a body
 // of millions of lines scrolls as freely as a short one. Lines do not wrap: every line has the
 // same height, which is what lets the view know where each one stands.
-import { lineAt, lineOfOffset } from '../../core/body-lines.js';
 import { highlightJsonText } from '../../core/highlight.js';
 import { escHtml } from '../../core/escape.js';
 import { element } from './dom.js';
@@ -12,14 +11,15 @@ const MARGIN_LINES = 40;
 const MAX_SCROLL_PX = 8_000_000;
 
 function lineMarkup(lines, idx, mark) {
-  const text = lineAt(lines, idx);
+  const text = lines.line(idx);
   const colour = (piece) => (lines.json ? highlightJsonText(piece) : escHtml(piece));
   if (!mark || mark.line !== idx) return colour(text);
   const { from, to } = mark;
   return `${colour(text.slice(0, from))}<mark class="lt-match">${escHtml(text.slice(from, to))}</mark>${colour(text.slice(to))}`;
 }
 
-// Draws `lines` ({ text, json, lineStarts }) into `scroller`, an element that scrolls.
+// Draws `lines` (count, line(idx), and json: whether to colour them) into `scroller`, an element
+// that scrolls.
 export function createLongTextView(scroller) {
   const sizer = element('div', 'lt-sizer');
   const block = element('div', 'lt-lines');
@@ -33,7 +33,7 @@ export function createLongTextView(scroller) {
   let mark = null;
   let frame = 0;
 
-  const totalPx = () => lines.lineStarts.length * lineHeight;
+  const totalPx = () => lines.count * lineHeight;
   const sizerPx = () => Math.min(totalPx(), MAX_SCROLL_PX);
 
   // The first line in sight, as a fraction when scrolling is scaled.
@@ -41,7 +41,7 @@ export function createLongTextView(scroller) {
     const room = sizerPx() - scroller.clientHeight;
     if (totalPx() <= MAX_SCROLL_PX || room <= 0) return scroller.scrollTop / lineHeight;
     const linesInSight = scroller.clientHeight / lineHeight;
-    return (scroller.scrollTop / room) * Math.max(0, lines.lineStarts.length - linesInSight);
+    return (scroller.scrollTop / room) * Math.max(0, lines.count - linesInSight);
   }
 
   function draw() {
@@ -49,7 +49,7 @@ export function createLongTextView(scroller) {
     if (!lines) return;
     const exact = firstLine();
     const first = Math.max(0, Math.floor(exact) - MARGIN_LINES);
-    const last = Math.min(lines.lineStarts.length, Math.ceil(exact + scroller.clientHeight / lineHeight) + MARGIN_LINES);
+    const last = Math.min(lines.count, Math.ceil(exact + scroller.clientHeight / lineHeight) + MARGIN_LINES);
     let html = '';
     for (let idx = first; idx < last; idx += 1) html += `<div class="lt-line">${lineMarkup(lines, idx, mark) || ' '}</div>`;
     block.innerHTML = html;
@@ -82,27 +82,22 @@ export function createLongTextView(scroller) {
       scroller.scrollTop = 0;
       draw();
     },
-    // Shows more lines of the same text (the whole, after its first screen), keeping the place
-    // the reader has scrolled to.
+    // Shows more lines of the same text (more of it, or the whole after its first screen),
+    // keeping the place the reader has scrolled to.
     update(next) {
       lines = next;
       sizer.style.height = `${sizerPx()}px`;
       draw();
     },
     redraw: schedule,
-    // Brings the character at offset into sight and marks `length` characters from it.
-    reveal(offset, length) {
-      const line = lineOfOffset(lines, offset);
-      const from = offset - lines.lineStarts[line];
-      mark = { line, from, to: from + length };
+    // Brings `length` characters from `column` of `line` into sight, marked.
+    reveal({ line, column, length }) {
+      mark = { line, from: column, to: column + length };
       const linesInSight = scroller.clientHeight / lineHeight;
       const target = Math.max(0, line - linesInSight / 3);
       if (totalPx() <= MAX_SCROLL_PX) scroller.scrollTop = target * lineHeight;
-      else scroller.scrollTop = (target / Math.max(1, lines.lineStarts.length - linesInSight)) * (sizerPx() - scroller.clientHeight);
+      else scroller.scrollTop = (target / Math.max(1, lines.count - linesInSight)) * (sizerPx() - scroller.clientHeight);
       draw();
-    },
-    get text() {
-      return lines?.text ?? '';
     },
     destroy() {
       scroller.removeEventListener('scroll', schedule);
