@@ -140,3 +140,26 @@ test('large body: switching between tabs of large bodies formats only the one sh
     await own.context.close();
   }
 });
+
+test('large body: a line of megabytes is drawn in part, and a match far along it is drawn with its surroundings', async () => {
+  const body = `${'a'.repeat(1_500_000)}NEEDLE${'b'.repeat(100)}`;
+  const own = await openApp(shared.harness, { sendAnswer: { status: 200, status_text: 'OK', headers: {}, body, elapsed_ms: 5 } });
+  try {
+    await resetWorkspace(own.page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
+    await own.page.click('.req-item[data-req="r"]');
+    await own.page.click('#send-btn');
+    await own.page.waitForSelector('#res-body.long .lt-line');
+    const line = () => own.page.textContent('#res-body .lt-line');
+    // Compared as the notes and the count of letters drawn, not megabytes of text.
+    const drawnParts = async () => (await line()).replace(/a{100,}/, (run) => `<${run.length} a>`);
+    assert.equal(await drawnParts(), '<20000 a> … 1,480,106 more characters');
+    await own.page.click('#res-body');
+    await own.page.keyboard.press('Control+f');
+    await own.page.keyboard.type('needle');
+    await eventually(async () => assert.equal(await own.page.textContent('#res-body .lt-match'), 'NEEDLE'));
+    assert.equal(await drawnParts(), `… 1,480,106 more characters … <19894 a>NEEDLE${'b'.repeat(100)}`);
+    assert.deepEqual(own.errors, []);
+  } finally {
+    await own.context.close();
+  }
+});

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bodyLines, prettyBody, leadingLines, lineStartsOf, lineOfOffset, TextLines, findInLines } from '../../ui/js/core/body-lines.js';
+import { bodyLines, prettyBody, leadingLines, lineStartsOf, lineOfOffset, TextLines, findInLines, drawnPart } from '../../ui/js/core/body-lines.js';
 import { JsonLines } from '../../ui/js/core/json-lines.js';
 import { highlightJsonText, syntaxHighlight } from '../../ui/js/core/highlight.js';
 import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
@@ -65,4 +65,16 @@ test('the first screen ahead of the whole: its lines are the whole one\'s first 
     assert.deepEqual(Array.from(first.lineStarts, (_, idx) => lineAt(first, idx)), Array.from({ length: shown }, (_, idx) => lineAt(whole, idx)), `${count} lines`);
   }
   assert.deepEqual(leadingLines(prettyBody('not json\nat all'), 1), { text: 'not json', json: false, lineStarts: Uint32Array.of(0) });
+});
+
+test('a very long line is drawn in part: its start, or the part around a match beyond it', () => {
+  const cases = [
+    [50, null, { from: 0, to: 50 }],
+    [1000, null, { from: 0, to: 100 }],
+    [1000, { from: 10, to: 20 }, { from: 0, to: 100 }],
+    [1000, { from: 500, to: 510 }, { from: 450, to: 550 }],
+    [1000, { from: 990, to: 1000 }, { from: 900, to: 1000 }],
+    [1000, { from: 95, to: 105 }, { from: 45, to: 145 }],
+  ];
+  for (const [length, match, part] of cases) assert.deepEqual(drawnPart(length, 100, match), part, `${length} ${JSON.stringify(match)}`);
 });

@@ -75,6 +75,14 @@ export class TextLines {
   }
 }
 
+// The part of a line of `length` characters drawn when at most `max` are: its start, or, when
+// a match ({ from, to }) lies beyond that, the part around the match.
+export function drawnPart(length, max, match = null) {
+  if (length <= max) return { from: 0, to: length };
+  const from = match && match.to > max ? Math.min(Math.max(0, match.from - (max >> 1)), length - max) : 0;
+  return { from, to: from + max };
+}
+
 // The line that holds the character at offset.
 export function lineOfOffset(lineStarts, offset) {
   let low = 0;

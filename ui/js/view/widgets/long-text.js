@@ -1,6 +1,7 @@
 // A scrolling view of a long text that draws only the lines in sight (and a margin), so a body
 // of millions of lines scrolls as freely as a short one. Lines do not wrap: every line has the
 // same height, which is what lets the view know where each one stands.
+import { drawnPart } from '../../core/body-lines.js';
 import { highlightJsonText } from '../../core/highlight.js';
 import { escHtml } from '../../core/escape.js';
 import { element } from './dom.js';
@@ -10,12 +11,21 @@ const MARGIN_LINES = 40;
 // view scales scrolling instead.
 const MAX_SCROLL_PX = 8_000_000;
 
-function lineMarkup(lines, idx, mark) {
-  const text = lines.line(idx);
-  const colour = (piece) => (lines.json ? highlightJsonText(piece) : escHtml(piece));
-  if (!mark || mark.line !== idx) return colour(text);
-  const { from, to } = mark;
-  return `${colour(text.slice(0, from))}<mark class="lt-match">${escHtml(text.slice(from, to))}</mark>${colour(text.slice(to))}`;
+// A line of megabytes (a long string, a body without line breaks) would take the engine
+// seconds to lay out: a line is drawn up to this many characters, and a note tells the rest.
+const MAX_LINE_CHARS = 20_000;
+const counted = (chars) => `${chars.toLocaleString('en-US')} more character${chars === 1 ? '' : 's'}`;
+
+function lineMarkup(text, json, mark) {
+  const { from: start, to: end } = drawnPart(text.length, MAX_LINE_CHARS, mark);
+  const colour = (piece) => (json ? highlightJsonText(piece) : escHtml(piece));
+  const before = start > 0 ? `<span class="lt-more">… ${counted(start)} … </span>` : '';
+  const after = end < text.length ? `<span class="lt-more"> … ${counted(text.length - end)}</span>` : '';
+  const shown = text.slice(start, end);
+  if (!mark) return before + colour(shown) + after;
+  const from = mark.from - start;
+  const to = mark.to - start;
+  return `${before}${colour(shown.slice(0, from))}<mark class="lt-match">${escHtml(shown.slice(from, to))}</mark>${colour(shown.slice(to))}${after}`;
 }
 
 // Draws `lines` (count, line(idx), and json: whether to colour them) into `scroller`, an element
@@ -32,6 +42,8 @@ export function createLongTextView(scroller) {
   let width = 0;
   let mark = null;
   let frame = 0;
+  // The lines drawn last, by number.
+  let written = new Map();
 
   const totalPx = () => lines.count * lineHeight;
   const sizerPx = () => Math.min(totalPx(), MAX_SCROLL_PX);
@@ -51,7 +63,14 @@ export function createLongTextView(scroller) {
     const first = Math.max(0, Math.floor(exact) - MARGIN_LINES);
     const last = Math.min(lines.count, Math.ceil(exact + scroller.clientHeight / lineHeight) + MARGIN_LINES);
     let html = '';
-    for (let idx = first; idx < last; idx += 1) html += `<div class="lt-line">${lineMarkup(lines, idx, mark) || ' '}</div>`;
+    const drawn = new Map();
+    for (let idx = first; idx < last; idx += 1) {
+      const text = written.get(idx) ?? lines.line(idx);
+      drawn.set(idx, text);
+      html += `<div class="lt-line">${lineMarkup(text, lines.json, mark?.line === idx ? mark : null) || ' '}</div>`;
+    }
+    // Lines still in sight at the next frame are not written again.
+    written = drawn;
     block.innerHTML = html;
     block.style.top = `${scroller.scrollTop - (exact - first) * lineHeight}px`;
     if (block.scrollWidth > width) {
@@ -74,6 +93,7 @@ export function createLongTextView(scroller) {
   return {
     show(next) {
       lines = next;
+      written = new Map();
       mark = null;
       width = 0;
       sizer.style.width = '';
@@ -85,6 +105,7 @@ export function createLongTextView(scroller) {
     // Shows more lines of the same text (more of it, or the whole after its first screen),
     // keeping the place the reader has scrolled to.
     update(next) {
+      if (next !== lines) written = new Map();
       lines = next;
       sizer.style.height = `${sizerPx()}px`;
       draw();
@@ -103,6 +124,7 @@ export function createLongTextView(scroller) {
       scroller.removeEventListener('scroll', schedule);
       cancelAnimationFrame(frame);
       lines = null;
+      written = new Map();
     },
   };
 }
