@@ -77,4 +77,6 @@ test('a very long line is drawn in part: its start, or the part around a match b
     [1000, { from: 95, to: 105 }, { from: 45, to: 145 }],
   ];
   for (const [length, match, part] of cases) assert.deepEqual(drawnPart(length, 100, match), part, `${length} ${JSON.stringify(match)}`);
+  // The string cut at the end of the part is still coloured as one.
+  assert.equal(highlightJsonText('  "image": "QUJD:'), '  <span class="json-key">&quot;image&quot;:</span> <span class="json-str">&quot;QUJD:</span>');
 });

@@ -4,10 +4,11 @@
 import { prettyJson } from './json-text.js';
 import { escHtml } from './escape.js';
 
-const TOKEN = /("(?:\\u[a-zA-Z0-9]{4}|\\[^u]|[^\\"])*"(?:\s*:)?|\b(?:true|false|null)\b|-?\d+(?:\.\d*)?(?:[eE][+-]?\d+)?)/g;
+// A string still open at the end is a long one whose line is drawn in part.
+const TOKEN = /("(?:\\u[a-zA-Z0-9]{4}|\\[^u]|[^\\"])*(?:"(?:\s*:)?|$)|\b(?:true|false|null)\b|-?\d+(?:\.\d*)?(?:[eE][+-]?\d+)?)/g;
 
 function tokenClass(token) {
-  if (token.startsWith('"')) return token.endsWith(':') ? 'json-key' : 'json-str';
+  if (token.startsWith('"')) return /"\s*:$/.test(token) ? 'json-key' : 'json-str';
   if (token === 'true' || token === 'false') return 'json-bool';
   if (token === 'null') return 'json-null';
   return 'json-num';
