@@ -97,23 +97,53 @@ function scalarEnd(text, at) {
   return -1;
 }
 
-// A string token as the writer gives it: escapes are written in its own way.
-function shownString(token) {
-  return /[\\\ud800-\udfff]/.test(token) ? JSON.stringify(JSON.parse(token)) : token;
+// The writer's form of a value token, made where a line is written. The text is known to be
+// JSON by then, so tokens are only measured, not checked again. Each answers the token's end
+// and leaves its written form in `written`.
+const written = { text: '' };
+
+// A string: as it came, unless it holds escapes or surrogates, which the writer spells its own
+// way.
+function writeString(text, at) {
+  let plain = true;
+  let next = at + 1;
+  for (let code = text.charCodeAt(next); code !== QUOTE; code = text.charCodeAt(next)) {
+    if (code === BACKSLASH) {
+      plain = false;
+      next += 1;
+    } else if (code >= 0xd800 && code <= 0xdfff) {
+      plain = false;
+    }
+    next += 1;
+  }
+  const token = text.slice(at, next + 1);
+  written.text = plain ? token : JSON.stringify(JSON.parse(token));
+  return next + 1;
 }
 
-// A number token as the writer gives it: the double's own text where a double holds it, else
-// its digits as they came.
-function shownNumber(token) {
-  if (token.length <= 15 && !/[eE]/.test(token)) return String(Number(token));
-  return doubleHolds(token) ? String(Number(token)) : token;
+// A number: the double's own text where a double holds it, else its digits as they came. An
+// integer of up to fifteen digits without a leading zero is written as it came.
+function writeNumber(text, at) {
+  let next = at;
+  let integer = true;
+  for (let code = text.charCodeAt(next); isDigit(code) || code === MINUS || code === PLUS || code === POINT || code === 0x65 || code === 0x45; code = text.charCodeAt(next)) {
+    if (!isDigit(code) && !(code === MINUS && next === at)) integer = false;
+    next += 1;
+  }
+  const token = text.slice(at, next);
+  const digitsFrom = token.charCodeAt(0) === MINUS ? 1 : 0;
+  const canonical = integer && token.length <= 15 && (token.charCodeAt(digitsFrom) !== 0x30 || token.length === 1);
+  if (canonical) written.text = token;
+  else written.text = doubleHolds(token) ? String(Number(token)) : token;
+  return next;
 }
 
-function shownScalar(token) {
-  const code = token.charCodeAt(0);
-  if (code === QUOTE) return shownString(token);
-  if (code === MINUS || isDigit(code)) return shownNumber(token);
-  return token;
+function writeScalar(text, at) {
+  const code = text.charCodeAt(at);
+  if (code === QUOTE) return writeString(text, at);
+  if (code === MINUS || isDigit(code)) return writeNumber(text, at);
+  written.text = code === 0x74 ? 'true' : code === 0x66 ? 'false' : 'null';
+  return at + written.text.length;
 }
 
 // Two 26-bit hashes of characters side by side: exact in a double, so the names seen in an
@@ -299,32 +329,30 @@ export class JsonLines {
     let at = this.starts[idx >> BLOCK_BITS][idx & BLOCK_MASK];
     let shown = indentOf(this.depths[idx >> BLOCK_BITS][idx & BLOCK_MASK]);
     let code = text.charCodeAt(at);
-    if (code === CLOSE_OBJECT || code === CLOSE_ARRAY) {
-      shown += text[at];
-      at += 1;
-    } else {
-      if (code === QUOTE) {
-        const end = stringEnd(text, at);
-        const colon = skipSpace(text, end);
-        if (text.charCodeAt(colon) === COLON) {
-          shown += `${shownString(text.slice(at, end))}: `;
-          at = skipSpace(text, colon + 1);
-          code = text.charCodeAt(at);
-        }
-      }
-      if (code === OPEN_OBJECT || code === OPEN_ARRAY) {
-        const inside = skipSpace(text, at + 1);
-        // An opening bracket ends its line; an empty container is written whole.
-        if (text.charCodeAt(inside) !== code + 2) return shown + text[at];
-        shown += code === OPEN_OBJECT ? '{}' : '[]';
-        at = inside + 1;
-      } else {
-        const end = scalarEnd(text, at);
-        shown += shownScalar(text.slice(at, end));
-        at = end;
-      }
+    if (code === QUOTE) {
+      // A member's name, or a string in an array.
+      at = writeString(text, at);
+      shown += written.text;
+      const colon = skipSpace(text, at);
+      if (text.charCodeAt(colon) !== COLON) return this.withComma(shown, at);
+      shown += ': ';
+      at = skipSpace(text, colon + 1);
+      code = text.charCodeAt(at);
     }
-    return text.charCodeAt(skipSpace(text, at)) === COMMA ? `${shown},` : shown;
+    if (code === CLOSE_OBJECT || code === CLOSE_ARRAY) return this.withComma(shown + text[at], at + 1);
+    if (code === OPEN_OBJECT || code === OPEN_ARRAY) {
+      const inside = skipSpace(text, at + 1);
+      // An opening bracket ends its line; an empty container is written whole.
+      if (text.charCodeAt(inside) !== code + 2) return shown + text[at];
+      return this.withComma(shown + (code === OPEN_OBJECT ? '{}' : '[]'), inside + 1);
+    }
+    at = writeScalar(text, at);
+    return this.withComma(shown + written.text, at);
+  }
+
+  // The line so far, with the comma that follows its last token, if one does.
+  withComma(shown, at) {
+    return this.text.charCodeAt(skipSpace(this.text, at)) === COMMA ? `${shown},` : shown;
   }
 
   // Lines from up to `to`, joined by line breaks.

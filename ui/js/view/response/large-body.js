@@ -186,20 +186,21 @@ function onBodyKey(event) {
   }
 }
 
-function onBodyCopy(event) {
+// A copy of all of a large body is written in short tasks, as the Copy button's is: written
+// within the copy event, it would hold the page for seconds.
+function onBodyCopy(event, copyAll) {
   if (!view || !allSelected) return;
   event.preventDefault();
-  // Written whole here, as the copy cannot wait: a pause on a copy of the whole body.
-  const lines = formatted.found;
-  event.originalEvent.clipboardData.setData('text/plain', lines.lines(0, lines.count));
+  copyAll();
 }
 
-export function wireLargeBody() {
+// copyAll() copies the whole body shown, as the Copy button does.
+export function wireLargeBody(copyAll) {
   onChange('tabs', forgetGoneBody);
   onChange('response', forgetGoneBody);
   const $body = $('#res-body').attr('tabindex', '-1');
   $body.on('keydown', onBodyKey);
-  $body.on('copy', onBodyCopy);
+  $body.on('copy', (event) => onBodyCopy(event, copyAll));
   $body.on('mousedown', () => { allSelected = false; });
   $('#response-panel').on('keydown', (event) => {
     if ((event.ctrlKey || event.metaKey) && event.key === 'f') {

@@ -190,6 +190,6 @@ export function wireResponse() {
   $('#res-cancel-btn').on('click', () => cancelSend(activeTab()));
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
-  wireLargeBody();
+  wireLargeBody(copyBody);
   wireTimings();
 }
