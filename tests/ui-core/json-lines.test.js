@@ -80,8 +80,10 @@ test('where the parse path would move members, the index says so instead of diff
   for (const text of moved) {
     assert.equal(written(text).state, 'moved', text);
   }
-  // The same names in different objects move nothing.
+  // The same names in different objects move nothing, nor do different names written with
+  // escapes.
   assert.equal(written('[{"a": 1}, {"a": 2}, {"1": 0, "a": {"1": 0}}]').state, 'done');
+  assert.equal(written('{"a\\\\b": 1, "c\\\\d": 2, "\\u0065": 3}').state, 'done');
 });
 
 test('lines can be written while the pass goes on, all but the one it stopped in', () => {

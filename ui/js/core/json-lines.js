@@ -147,13 +147,14 @@ function writeScalar(text, at) {
 }
 
 // Two 26-bit hashes of characters side by side: exact in a double, so the names seen in an
-// object are a Set of numbers, not of strings made for it. -1 where a backslash is met.
-function hashOf(text, from, to) {
+// object are a Set of numbers, not of strings made for it. With `raw`, the characters are a
+// name as written, and -1 tells that it holds an escape.
+function hashOf(text, from, to, raw = true) {
   let low = 0;
   let high = 0;
   for (let at = from; at < to; at += 1) {
     const code = text.charCodeAt(at);
-    if (code === BACKSLASH) return -1;
+    if (raw && code === BACKSLASH) return -1;
     low = (Math.imul(low, 31) + code) & 0x3ffffff;
     high = (Math.imul(high, 257) + code + 1) & 0x3ffffff;
   }
@@ -168,7 +169,7 @@ function readName(frame, text, start, end) {
   const key = hashOf(text, start + 1, end - 1);
   if (key < 0) {
     const name = JSON.parse(text.slice(start, end));
-    frame.key = hashOf(name, 0, name.length);
+    frame.key = hashOf(name, 0, name.length, false);
     frame.index = arrayIndexOf(name);
     return;
   }
