@@ -39,9 +39,6 @@ export default [
     { regex: '^\\.\\./(?!\\.\\./)', message: 'widgets import no feature view' },
     { regex: '^\\.\\./\\.\\./(store|host|actions/)', message: 'widgets stay generic: state reaches them from their caller' },
   ]),
-  layer(['ui/js/workers/**/*.js'], [
-    { regex: '^\\.\\./(?!core/)', message: 'workers use only the core' },
-  ], NO_DOM),
   layer(['ui/js/store.js', 'ui/js/host.js', 'ui/js/preferences.js'], [
     { regex: '^\\./(view|actions)/', message: 'the store, host and preferences sit below actions and views' },
   ], NO_DOM.filter(({ name }) => name !== 'window')),

@@ -30,8 +30,11 @@ test('large body: only the lines in sight are drawn, coloured as a small body is
   assert.deepEqual(lines.slice(0, 3), ['[', '  {', '    "id": 12345678901234560000,']);
   assert.deepEqual(await page.evaluate(() => [...new Set([...document.querySelectorAll('#res-body .lt-line span')].map((span) => span.className))].sort()),
     ['json-bool', 'json-key', 'json-null', 'json-num', 'json-str']);
-  await page.evaluate(() => { const body = document.querySelector('#res-body'); body.scrollTop = body.scrollHeight; });
-  await eventually(async () => assert.equal((await drawn()).at(-1), ']'));
+  // The scroll height grows while the lines are found: scrolled again until the last is in.
+  await eventually(async () => {
+    await page.evaluate(() => { const body = document.querySelector('#res-body'); body.scrollTop = body.scrollHeight; });
+    assert.equal((await drawn()).at(-1), ']');
+  });
 });
 
 test('large body: Ctrl+F finds text anywhere and brings it into sight', async () => {
@@ -67,15 +70,9 @@ test('large body: Copy, and Ctrl+A then copy, give the whole pretty body with it
   await eventually(async () => assert.equal((await page.evaluate(() => navigator.clipboard.readText())).length, PRETTY.length));
 });
 
-test('large body: where members are written in another order, the worker writes it, and a character cut between its slices comes back whole', async () => {
-  // A name that is an array index after another name is written first, as for a small body:
-  // such a body is parsed and written whole by a worker. The page hands the body to the worker
-  // in slices of 8 Mi code units; this emoji's two halves sit on either side of the first cut.
-  const SLICE = 8 * 1024 * 1024;
-  let body = '{"b": 0, "1": [';
-  while (body.length < SLICE - 200) body += `"${'a'.repeat(90)}",`;
-  body += `"${'b'.repeat(SLICE - 2 - body.length)}😀 end"]}`;
-  assert.equal(body.indexOf('😀'), SLICE - 1);
+test('large body: members are drawn where a small body has them, a name given again at its first place with its last value', async () => {
+  const strings = Array.from({ length: 6000 }, (_, idx) => `"${String(idx).padStart(100, 'a')}"`);
+  const body = `{"b": 0, "1": [${strings.join(',')}], "b": "again"}`;
   const own = await openApp(shared.harness, {
     sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 },
   });
@@ -84,26 +81,20 @@ test('large body: where members are written in another order, the worker writes 
     await own.page.click('.req-item[data-req="r"]');
     await own.page.click('#send-btn');
     await own.page.waitForSelector('#res-body.long .lt-line');
+    const lines = () => own.page.locator('#res-body .lt-line').allTextContents();
+    await eventually(async () => assert.deepEqual((await lines()).slice(0, 2), ['{', '  "1": [']));
     await eventually(async () => {
-      await own.page.click('#res-body');
-      await own.page.keyboard.press('Control+f');
-      assert.equal(await own.page.locator('.lt-search').count(), 1);
+      await own.page.evaluate(() => { const scroller = document.querySelector('#res-body'); scroller.scrollTop = scroller.scrollHeight; });
+      assert.deepEqual((await lines()).slice(-3), ['  ],', '  "b": "again"', '}']);
     });
-    await own.page.keyboard.type('😀 end');
-    await eventually(async () => assert.equal(await own.page.textContent('.lt-count'), '1 of 1'));
-    await own.page.keyboard.press('Escape');
-    await own.page.evaluate(() => { document.querySelector('#res-body').scrollTop = 0; });
-    await eventually(async () => assert.deepEqual((await own.page.locator('#res-body .lt-line').allTextContents()).slice(0, 3), ['{', '  "1": [', `    "${'a'.repeat(90)}",`]));
     assert.deepEqual(own.errors, []);
   } finally {
     await own.context.close();
   }
 });
 
-test('large body: switching between tabs of large bodies formats only the one shown last', async () => {
-  // Members out of order send these bodies to a worker once the page has looked at them: one
-  // worker, not one per tab shown on the way, tells that the bodies left behind were dropped.
-  const bodyOf = (name) => `{"b": 0, "1": [${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]}`;
+test('large body: switching quickly between tabs of large bodies ends on the one shown last', async () => {
+  const bodyOf = (name) => `[${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]`;
   const answer = (body) => ({ status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 });
   const own = await openApp(shared.harness, { sendAnswer: answer(bodyOf('first')) });
   const { page: tabs } = own;
@@ -117,24 +108,14 @@ test('large body: switching between tabs of large bodies formats only the one sh
     await tabs.click('#send-btn');
     await tabs.waitForSelector('#res-body.long .lt-line');
     await tabs.evaluate(() => {
-      window.__workers = { started: 0, ended: 0 };
-      const Original = window.Worker;
-      window.Worker = class extends Original {
-        constructor(...args) {
-          super(...args);
-          window.__workers.started += 1;
-        }
-
-        terminate() {
-          if (!this.ended) window.__workers.ended += 1;
-          this.ended = true;
-          super.terminate();
-        }
-      };
       for (let turn = 0; turn < 9; turn += 1) document.querySelector(`#req-tab-bar .req-tab-pill[data-idx="${turn % 2}"]`).click();
     });
-    await eventually(async () => assert.match(await tabs.textContent('#res-body .lt-line:nth-child(4)'), /"tab": "first"/));
-    await eventually(async () => assert.deepEqual(await tabs.evaluate(() => window.__workers), { started: 1, ended: 1 }));
+    await eventually(async () => assert.match(await tabs.textContent('#res-body .lt-line:nth-child(3)'), /"tab": "first"/));
+    // The whole body comes: its last line can be reached once it is found.
+    await eventually(async () => {
+      await tabs.evaluate(() => { const scroller = document.querySelector('#res-body'); scroller.scrollTop = scroller.scrollHeight; });
+      assert.deepEqual((await tabs.locator('#res-body .lt-line').allTextContents()).slice(-2), ['  }', ']']);
+    });
     assert.deepEqual(own.errors, []);
   } finally {
     await own.context.close();

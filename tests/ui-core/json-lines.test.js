@@ -48,10 +48,11 @@ test('random JSON in random spacing is written as the parse path writes it', () 
     if (depth > 4 || random() < 0.4) return scalar();
     const count = Math.floor(random() * 4);
     if (random() < 0.5) return `[${space()}${Array.from({ length: count }, () => `${space()}${value(depth + 1)}${space()}`).join(',')}]`;
-    const members = Array.from({ length: count }, (_, idx) => `${space()}"k${idx}"${space()}:${space()}${value(depth + 1)}${space()}`);
+    const name = (idx) => pick([`k${idx}`, 'dup', 'dup', '0', '7', '12', `${idx}`, '\\u0031']);
+    const members = Array.from({ length: count }, (_, idx) => `${space()}"${name(idx)}"${space()}:${space()}${value(depth + 1)}${space()}`);
     return `{${space()}${members.join(',')}}`;
   };
-  for (let round = 0; round < 300; round += 1) {
+  for (let round = 0; round < 500; round += 1) {
     const text = `${space()}${value(0)}${space()}`;
     assert.deepEqual(written(text, 1 + Math.floor(random() * 20)), { state: 'done', text: parsePath(text) }, text);
   }
@@ -66,24 +67,27 @@ test('a text that is not JSON is told apart, exactly where the engine\'s parser 
   }
 });
 
-test('where the parse path would move members, the index says so instead of differing', () => {
+test('members are put where the parse path puts them: a name given again, array indices first', () => {
   const moved = [
     '{"a": 1, "a": 2}',
-    '{"a": {"x": 1, "y": 2, "x": 3}}',
-    '{"same": 1, "\\u0073ame": 2}',
+    '{"a": {"x": 1, "y": [2, {"z": 3}], "x": {"w": [4]}}, "b": 5}',
+    '{"same": 1, "\\u0073ame": 2, "other": 3}',
     '{"b": 1, "1": 2}',
-    '{"2": 1, "1": 2}',
-    '[{"k": 1}, {"name": 1, "0": 2}]',
+    '{"2": 1, "1": 2, "b": {"10": 0, "9": [1, 2]}, "0": []}',
+    '[{"k": 1}, {"name": 1, "0": 2}, {"x": {}, "x": []}]',
     '{"4294967295": 1, "4294967294": 2}',
-    '{"01": 1, "1": 2}',
+    '{"01": 1, "1": 2, "1\\u0032": 3}',
+    '{"a": 1, "b": 2, "a": 3, "c": 4, "b": 5, "1": 6}',
   ];
   for (const text of moved) {
-    assert.equal(written(text).state, 'moved', text);
+    for (const budget of [1, 3, 1000]) assert.deepEqual(written(text, budget), { state: 'done', text: parsePath(text) }, `${text} by ${budget}`);
   }
-  // The same names in different objects move nothing, nor do different names written with
-  // escapes.
-  assert.equal(written('[{"a": 1}, {"a": 2}, {"1": 0, "a": {"1": 0}}]').state, 'done');
-  assert.equal(written('{"a\\\\b": 1, "c\\\\d": 2, "\\u0065": 3}').state, 'done');
+});
+
+test('a text nested deeper than the index holds is told apart', () => {
+  // Written out, such texts would be gigabytes of indentation: only the pass is run.
+  const passOver = (depth) => new JsonLines(`${'['.repeat(depth)}${']'.repeat(depth)}`).advance(1_000_000);
+  assert.deepEqual([passOver(40000), passOver(30000)], ['deep', 'done']);
 });
 
 test('lines can be written while the pass goes on, all but the one it stopped in', () => {

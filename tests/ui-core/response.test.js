@@ -32,6 +32,10 @@ test('body display: JSON coloured token by token, keys holding their colon, text
   assert.equal(bodyHtml('42'), '<span class="json-num">42</span>');
   assert.equal(bodyHtml('<b>not json</b> & "so"'), '&lt;b&gt;not json&lt;/b&gt; &amp; &quot;so&quot;');
   assert.equal(bodyHtml(''), '');
+  // JSON nested deeper than the engine's writer goes is shown and exported as it came.
+  const deep = `${'['.repeat(20000)}${']'.repeat(20000)}`;
+  assert.equal(bodyHtml(deep), deep);
+  assert.deepEqual(bodyForExport(deep), { content: deep, fileName: 'response.txt' });
 });
 
 test('ids beyond a double keep their digits in the display, the copy and the export; others follow the engine', () => {

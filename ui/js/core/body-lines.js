@@ -1,6 +1,6 @@
-// A large body prepared for a view that draws only the lines in sight: the text to show (pretty
-// JSON when the body is JSON, else the body itself) read line by line, and finding text in it.
-import { parseJson, prettyJson } from './json-text.js';
+// Lines of a large body for a view that draws only the lines in sight: text that is not JSON
+// read line by line as it came, finding text in a body's lines, and the part of a very long
+// line that is drawn. (JSON's lines are core/json-lines.js.)
 import { escapeForPattern } from './escape.js';
 
 // Where each line starts, in one typed array grown by doubling: millions of starts never sit
@@ -19,41 +19,13 @@ export function lineStartsOf(text) {
   return starts.slice(0, count);
 }
 
-// { text, json }: the text to show, and whether it is pretty JSON to colour.
-export function prettyBody(body) {
-  try {
-    return { text: prettyJson(parseJson(body)), json: true };
-  } catch {
-    // Not JSON: shown as it came.
-    return { text: body, json: false };
-  }
-}
-
-// { text, json, lineStarts } of the body.
-export function bodyLines(body) {
-  const pretty = prettyBody(body);
-  return { ...pretty, lineStarts: lineStartsOf(pretty.text) };
-}
-
-// The first `count` lines of a text to show, as lines of their own: drawn while the starts of
-// millions of lines are still being found and the whole text is on its way to the page.
-export function leadingLines({ text, json }, count) {
-  let end = -1;
-  for (let line = 0; line < count; line += 1) {
-    end = text.indexOf('\n', end + 1);
-    if (end < 0) return { text, json, lineStarts: lineStartsOf(text) };
-  }
-  const head = text.slice(0, end);
-  return { text: head, json, lineStarts: lineStartsOf(head) };
-}
-
-// The lines of a text shown as it is (or of pretty JSON written whole), read from where each
-// line starts. The same reading as JsonLines: count, line(idx) and lines(from, to).
+// The lines of a text shown as it is, read from where each line starts. The same reading as
+// JsonLines: count, line(idx), lines(from, to) and json.
 export class TextLines {
-  constructor(text, { json = false, lineStarts = lineStartsOf(text) } = {}) {
+  constructor(text) {
     this.text = text;
-    this.json = json;
-    this.lineStarts = lineStarts;
+    this.json = false;
+    this.lineStarts = lineStartsOf(text);
   }
 
   get count() {

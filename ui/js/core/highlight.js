@@ -1,7 +1,6 @@
 // JSON written out pretty, as coloured markup: each token wrapped in a span of its kind. Text
 // enters the markup escaped. Pretty JSON never has a token across a line break, so a single
 // line is coloured exactly as it is within the whole text.
-import { prettyJson } from './json-text.js';
 import { escHtml } from './escape.js';
 
 // A string still open at the end is a long one whose line is drawn in part.
@@ -24,8 +23,4 @@ export function highlightJsonText(text) {
     last = match.index + match[0].length;
   }
   return html + escHtml(text.slice(last));
-}
-
-export function syntaxHighlight(value) {
-  return highlightJsonText(prettyJson(value));
 }

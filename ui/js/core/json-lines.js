@@ -3,8 +3,7 @@
 // sits; a line is then written from that place when it is wanted. A body of tens of megabytes
 // is never parsed into values nor held a second time as pretty text, which would take several
 // times its size. The lines are those of the parse-and-write path (json-text.js) character for
-// character; where that path would move members (a name given twice, names that are array
-// indices out of order), the pass says so and the caller takes that path instead.
+// character, members moved where that path moves them.
 import { doubleHolds } from './json-text.js';
 
 const QUOTE = 0x22;
@@ -24,9 +23,9 @@ const isDigit = (code) => code >= 0x30 && code <= 0x39;
 const isHex = (code) => isDigit(code) || (code >= 0x41 && code <= 0x46) || (code >= 0x61 && code <= 0x66);
 const ESCAPED = new Set([QUOTE, BACKSLASH, 0x2f, 0x62, 0x66, 0x6e, 0x72, 0x74]);
 const LITERALS = ['true', 'false', 'null'];
-// Deeper than this, the depth no longer fits the index; the parse path's writer gives up long
+// Deeper than this, the depth no longer fits the index; the engine's own writer gives up
 // before it.
-const MAX_DEPTH = 0xffff;
+const MAX_DEPTH = 0x7fff;
 const MAX_ARRAY_INDEX = 4294967294;
 const BLOCK_BITS = 16;
 const BLOCK_SIZE = 1 << BLOCK_BITS;
@@ -107,7 +106,7 @@ const written = { text: '' };
 function writeString(text, at) {
   let plain = true;
   let next = at + 1;
-  for (let code = text.charCodeAt(next); code !== QUOTE; code = text.charCodeAt(next)) {
+  for (let code = text.charCodeAt(next); code !== QUOTE && next < text.length; code = text.charCodeAt(next)) {
     if (code === BACKSLASH) {
       plain = false;
       next += 1;
@@ -163,92 +162,100 @@ function hashOf(text, from, to, raw = true) {
 
 const arrayIndexOf = (name) => (/^(?:0|[1-9][0-9]{0,9})$/.test(name) && Number(name) <= MAX_ARRAY_INDEX ? Number(name) : -1);
 
-// The key of a member's name (equal names, equal keys; a name written with escapes is read
-// first), and its value as an array index or -1, into `frame`.
-function readName(frame, text, start, end) {
+// A member's name as its key (equal names, equal keys; a name written with escapes is read
+// first) and its value as an array index, or -1, into `name`.
+const name = { key: 0, index: -1 };
+
+function readName(text, start, end) {
   const key = hashOf(text, start + 1, end - 1);
   if (key < 0) {
-    const name = JSON.parse(text.slice(start, end));
-    frame.key = hashOf(name, 0, name.length, false);
-    frame.index = arrayIndexOf(name);
+    const decoded = JSON.parse(text.slice(start, end));
+    name.key = hashOf(decoded, 0, decoded.length, false);
+    name.index = arrayIndexOf(decoded);
     return;
   }
   const first = text.charCodeAt(start + 1);
   const length = end - start - 2;
-  frame.key = key;
-  frame.index = isDigit(first) && length <= 10 && (first !== 0x30 || length === 1) ? arrayIndexOf(text.slice(start + 1, end - 1)) : -1;
+  name.key = key;
+  name.index = isDigit(first) && length <= 10 && (first !== 0x30 || length === 1) ? arrayIndexOf(text.slice(start + 1, end - 1)) : -1;
 }
 
-// What the parse path would do with the members of one object: a name given again keeps its
-// first place with its last value, and names that are array indices come first, in order. Two
-// names with the same key are taken for the same name: at worst, the parse path is taken for
-// nothing.
-function movesMembers(frame, text, start, end) {
-  readName(frame, text, start, end);
-  const { names, key, index } = frame;
-  if (names.has(key)) return true;
-  names.add(key);
-  if (index < 0) {
-    frame.named = true;
-    return false;
-  }
-  if (frame.named || index <= frame.lastIndex) return true;
-  frame.lastIndex = index;
-  return false;
-}
+const nameAt = (text, start) => JSON.parse(text.slice(start, stringEnd(text, start)));
 
 const VALUE = 0;
 const MEMBER = 1;
 const AFTER = 2;
+// A line's mark: its depth, and whether a comma ends it.
+const COMMA_MARK = 0x8000;
+const DEPTH_MASK = 0x7fff;
 
 // The index of a JSON text's pretty lines, built a piece at a time by advance(): where each
-// line's first token starts in the text, and its depth.
+// line's first token starts in the text, its depth and whether a comma ends it. Members are
+// put in the order the parse path gives them when their object closes: a name given again
+// keeps its first place with its last value, and names that are array indices come first, in
+// order.
 export class JsonLines {
   constructor(text) {
     this.text = text;
     this.json = true;
     this.at = 0;
     this.expect = VALUE;
-    // Open containers, innermost last: null for an array, the names seen so far for an object.
+    // Open containers, innermost last: null for an array, an object's members so far.
     this.open = [];
     // Objects' frames by depth, used again.
     this.frames = [];
-    // Where each line starts and its depth, in blocks of a fixed size: millions of lines
-    // never sit in plain arrays, and the index grows without copying itself.
+    // Where each line starts and its mark, in blocks of a fixed size: millions of lines never
+    // sit in plain arrays, and the index grows without copying itself.
     this.starts = [];
-    this.depths = [];
+    this.marks = [];
     this.found = 0;
     this.state = 'more';
   }
 
   // Lines that can be written: while the pass goes on, the last line found may not be checked
-  // to its end yet.
+  // to its end yet, and members of an object still open may move when it closes.
   get count() {
     return this.state === 'done' ? this.found : Math.max(0, this.found - 1);
   }
 
-  addLine(at, depth) {
-    const block = this.found >> BLOCK_BITS;
+  startOf(line) {
+    return this.starts[line >> BLOCK_BITS][line & BLOCK_MASK];
+  }
+
+  markOf(line) {
+    return this.marks[line >> BLOCK_BITS][line & BLOCK_MASK];
+  }
+
+  put(line, start, mark) {
+    const block = line >> BLOCK_BITS;
     if (block === this.starts.length) {
       this.starts.push(new Uint32Array(BLOCK_SIZE));
-      this.depths.push(new Uint16Array(BLOCK_SIZE));
+      this.marks.push(new Uint16Array(BLOCK_SIZE));
     }
-    this.starts[block][this.found & BLOCK_MASK] = at;
-    this.depths[block][this.found & BLOCK_MASK] = depth;
+    this.starts[block][line & BLOCK_MASK] = start;
+    this.marks[block][line & BLOCK_MASK] = mark;
+  }
+
+  addLine(at, depth) {
+    this.put(this.found, at, depth);
     this.found += 1;
+  }
+
+  setComma(line, comma) {
+    const mark = this.markOf(line) & DEPTH_MASK;
+    this.marks[line >> BLOCK_BITS][line & BLOCK_MASK] = comma ? mark | COMMA_MARK : mark;
   }
 
   // Goes on through about `budget` more characters of the text (a string token is taken
   // whole). 'more' while there is text left; then 'done', 'invalid' when the text is not JSON,
-  // or 'moved' when the parse path would order the members differently or the text nests too
-  // deep for the index.
+  // or 'deep' when it nests deeper than the index holds.
   advance(budget) {
     const stop = this.at + budget;
     // The end of the text is always reached within the budget that gets there.
     while (this.state === 'more' && (this.at < stop || this.at >= this.text.length)) this.state = this.step();
     if (this.state !== 'done' && this.state !== 'more') {
       this.starts = [];
-      this.depths = [];
+      this.marks = [];
       this.found = 0;
     }
     return this.state;
@@ -264,11 +271,13 @@ export class JsonLines {
     if (this.expect === AFTER) {
       if (open.length === 0) return at === text.length ? 'done' : 'invalid';
       if (code === COMMA) {
+        this.setComma(this.found - 1, true);
         this.at += 1;
         this.expect = top ? MEMBER : VALUE;
         return 'more';
       }
       if (code !== (top ? CLOSE_OBJECT : CLOSE_ARRAY)) return 'invalid';
+      if (top?.reorder) this.reorder(top);
       open.pop();
       this.addLine(at, open.length);
       this.at += 1;
@@ -279,7 +288,7 @@ export class JsonLines {
       if (end < 0) return 'invalid';
       const colon = skipSpace(text, end);
       if (text.charCodeAt(colon) !== COLON) return 'invalid';
-      if (movesMembers(top, text, at, end)) return 'moved';
+      this.addMember(top, at, end);
       this.addLine(at, open.length);
       this.at = colon + 1;
       this.expect = VALUE;
@@ -301,7 +310,7 @@ export class JsonLines {
         this.at = inside + 1;
         return 'more';
       }
-      if (open.length === MAX_DEPTH) return 'moved';
+      if (open.length === MAX_DEPTH) return 'deep';
       open.push(code === OPEN_OBJECT ? this.objectFrame(open.length) : null);
       this.at = at + 1;
       this.expect = code === OPEN_OBJECT ? MEMBER : VALUE;
@@ -314,46 +323,109 @@ export class JsonLines {
   }
 
   // What is known of an open object: kept for each depth and used again, as a body may hold
-  // millions of objects.
+  // millions of objects. Its members (the first `members` of its lists): the line each begins
+  // on, its name's array index, and the member that first gave its name; the first member for
+  // each key, and for each name whose key an earlier, different name has.
   objectFrame(depth) {
-    this.frames[depth] ??= { names: new Set(), named: false, lastIndex: -1, key: 0, index: -1 };
+    this.frames[depth] ??= { lines: [], indexes: [], firsts: [], byKey: new Map(), byName: new Map() };
     const frame = this.frames[depth];
-    frame.names.clear();
+    frame.members = 0;
+    frame.byKey.clear();
+    frame.byName.clear();
     frame.named = false;
     frame.lastIndex = -1;
+    frame.reorder = false;
     return frame;
+  }
+
+  // The member that first gave the name running from start to end, or `member` when it is new.
+  firstWithName(frame, start, end, member) {
+    const { text } = this;
+    const first = frame.byKey.get(name.key);
+    if (first === undefined) {
+      frame.byKey.set(name.key, member);
+      return member;
+    }
+    const written = nameAt(text, start);
+    if (nameAt(text, this.startOf(frame.lines[first])) === written) return first;
+    // Two names, one key: such names are told apart by their text.
+    if (!frame.byName.has(written)) frame.byName.set(written, member);
+    return frame.byName.get(written);
+  }
+
+  // Notes the member whose name runs from start to end, and whether its object's members will
+  // move.
+  addMember(frame, start, end) {
+    readName(this.text, start, end);
+    const member = frame.members;
+    const first = this.firstWithName(frame, start, end, member);
+    const { index } = name;
+    if (first !== member) frame.reorder = true;
+    else if (index < 0) frame.named = true;
+    else if (frame.named || index <= frame.lastIndex) frame.reorder = true;
+    else frame.lastIndex = index;
+    frame.lines[member] = this.found;
+    frame.indexes[member] = index;
+    frame.firsts[member] = first;
+    frame.members += 1;
+  }
+
+  // The lines of an object about to close, its members put in the parse path's order: each
+  // name at its first place with its last value, array indices first and in order.
+  reorder({ lines, indexes, firsts, members }) {
+    const from = lines[0];
+    // Each name's first member, in order, and the member that gives its value: the last.
+    const named = [];
+    const lastOf = new Map();
+    for (let member = 0; member < members; member += 1) {
+      if (firsts[member] === member) named.push(member);
+      lastOf.set(firsts[member], member);
+    }
+    const order = [
+      ...named.filter((member) => indexes[member] >= 0).sort((one, other) => indexes[one] - indexes[other]),
+      ...named.filter((member) => indexes[member] < 0),
+    ].map((member) => lastOf.get(member));
+    const starts = new Uint32Array(this.found - from);
+    const marks = new Uint16Array(this.found - from);
+    for (let line = from; line < this.found; line += 1) {
+      starts[line - from] = this.startOf(line);
+      marks[line - from] = this.markOf(line);
+    }
+    let next = from;
+    for (const member of order) {
+      const end = member + 1 < members ? lines[member + 1] : from + starts.length;
+      for (let line = lines[member]; line < end; line += 1) this.put(next++, starts[line - from], marks[line - from]);
+      this.setComma(next - 1, member !== order.at(-1));
+    }
+    this.found = next;
   }
 
   // Line idx as the writer gives it, without its line break.
   line(idx) {
     const { text } = this;
-    let at = this.starts[idx >> BLOCK_BITS][idx & BLOCK_MASK];
-    let shown = indentOf(this.depths[idx >> BLOCK_BITS][idx & BLOCK_MASK]);
+    let at = this.startOf(idx);
+    const mark = this.markOf(idx);
+    const comma = mark & COMMA_MARK ? ',' : '';
+    let shown = indentOf(mark & DEPTH_MASK);
     let code = text.charCodeAt(at);
     if (code === QUOTE) {
       // A member's name, or a string in an array.
       at = writeString(text, at);
       shown += written.text;
       const colon = skipSpace(text, at);
-      if (text.charCodeAt(colon) !== COLON) return this.withComma(shown, at);
+      if (text.charCodeAt(colon) !== COLON) return shown + comma;
       shown += ': ';
       at = skipSpace(text, colon + 1);
       code = text.charCodeAt(at);
     }
-    if (code === CLOSE_OBJECT || code === CLOSE_ARRAY) return this.withComma(shown + text[at], at + 1);
+    if (code === CLOSE_OBJECT || code === CLOSE_ARRAY) return shown + text[at] + comma;
     if (code === OPEN_OBJECT || code === OPEN_ARRAY) {
-      const inside = skipSpace(text, at + 1);
       // An opening bracket ends its line; an empty container is written whole.
-      if (text.charCodeAt(inside) !== code + 2) return shown + text[at];
-      return this.withComma(shown + (code === OPEN_OBJECT ? '{}' : '[]'), inside + 1);
+      if (text.charCodeAt(skipSpace(text, at + 1)) !== code + 2) return shown + text[at];
+      return shown + (code === OPEN_OBJECT ? '{}' : '[]') + comma;
     }
-    at = writeScalar(text, at);
-    return this.withComma(shown + written.text, at);
-  }
-
-  // The line so far, with the comma that follows its last token, if one does.
-  withComma(shown, at) {
-    return this.text.charCodeAt(skipSpace(this.text, at)) === COMMA ? `${shown},` : shown;
+    writeScalar(text, at);
+    return shown + written.text + comma;
   }
 
   // Lines from up to `to`, joined by line breaks.

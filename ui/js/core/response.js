@@ -1,12 +1,12 @@
 // How an answer is shown: the status class, the record a tab keeps, and the body as displayed,
 // copied and exported.
 import { parseJson, prettyJson } from './json-text.js';
-import { syntaxHighlight } from './highlight.js';
+import { highlightJsonText } from './highlight.js';
 import { escHtml } from './escape.js';
 import { sizeLabel } from './text-size.js';
 
 // Above this many characters a body is shown by a view that draws only the lines in sight, its
-// pretty form made off the page's thread; below, it is drawn whole.
+// pretty lines made as they are wanted; below, it is drawn whole.
 export const LARGE_BODY_CHARS = 512 * 1024;
 
 export function isLargeBody(text) {
@@ -19,27 +19,26 @@ export function statusClass(status) {
   return 'res-5xx';
 }
 
-// The body parsed as JSON, or undefined when it is none (an empty body is none).
-function parsedBody(text) {
+// The body written out as pretty JSON, or null when it is not JSON (an empty body is none) or
+// nests deeper than the engine's writer goes.
+function prettyBodyText(text) {
   try {
-    return { value: parseJson(text) };
+    return prettyJson(parseJson(text));
   } catch {
-    return undefined;
+    return null;
   }
 }
 
 // The body display: coloured pretty JSON, or the text itself.
 export function bodyHtml(text) {
-  const parsed = parsedBody(text);
-  return parsed ? syntaxHighlight(parsed.value) : escHtml(text);
+  const pretty = prettyBodyText(text);
+  return pretty === null ? escHtml(text) : highlightJsonText(pretty);
 }
 
 // What Copy and Export write: pretty JSON when the body is JSON, else the text unchanged.
 export function bodyForExport(text) {
-  const parsed = parsedBody(text);
-  return parsed
-    ? { content: prettyJson(parsed.value), fileName: 'response.json' }
-    : { content: text, fileName: 'response.txt' };
+  const pretty = prettyBodyText(text);
+  return pretty === null ? { content: text, fileName: 'response.txt' } : { content: pretty, fileName: 'response.json' };
 }
 
 // The record a tab keeps of an answer (RequestResponse of the host). A large body is kept once,

@@ -3,7 +3,7 @@
 // they are found), with Ctrl+F to find text in it and Ctrl+A then copy for all of it. The
 // record keeps the body once; the lines of the body shown last are kept here, for copy, export
 // and returning to the tab.
-import { formatBody, searchLines, wholeText } from '../../workers/format-client.js';
+import { formatBody, searchLines, wholeText } from './formatting.js';
 import { createLongTextView } from '../widgets/long-text.js';
 import { element } from '../widgets/dom.js';
 import { store, onChange } from '../../store.js';

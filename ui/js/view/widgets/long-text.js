@@ -105,7 +105,8 @@ export function createLongTextView(scroller) {
     // Shows more lines of the same text (more of it, or the whole after its first screen),
     // keeping the place the reader has scrolled to.
     update(next) {
-      if (next !== lines) written = new Map();
+      // Lines already drawn may read differently now (members put in their order).
+      written = new Map();
       lines = next;
       sizer.style.height = `${sizerPx()}px`;
       draw();

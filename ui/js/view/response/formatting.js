@@ -1,11 +1,9 @@
 // The lines of a large body, made and searched in short tasks so the page never holds for long.
-// JSON is indexed on the page in slices of a few milliseconds, its pretty lines written when
-// wanted (core/json-lines.js): neither parsed values nor a second, pretty copy of the body are
-// ever held. Where the writer would order members differently, the body is parsed and written
-// whole instead, in a worker of its own that ends as soon as it answers; where a worker cannot
-// start, on the page, slower but the same.
-import { TextLines, bodyLines, findInLines } from '../core/body-lines.js';
-import { JsonLines } from '../core/json-lines.js';
+// JSON is indexed in slices of a few milliseconds and its pretty lines written when wanted
+// (core/json-lines.js): neither parsed values nor a second, pretty copy of the body are ever
+// held. Other text is read line by line as it is.
+import { TextLines, findInLines } from '../../core/body-lines.js';
+import { JsonLines } from '../../core/json-lines.js';
 
 const TASK_MS = 8;
 const STEP_CHARS = 64 * 1024;
@@ -41,58 +39,6 @@ async function inShortTasks(work, { stopped = () => false, afterTask = () => {} 
   }
 }
 
-let workerFailed = false;
-
-function startWorker() {
-  try {
-    return new Worker(new URL('./format-body.js', import.meta.url), { type: 'module' });
-  } catch {
-    workerFailed = true;
-    return null;
-  }
-}
-
-// Copying tens of megabytes into one message holds the page for a tenth of a second: the body
-// goes in slices, each copied in a task of its own. All are queued at once, as timers set from
-// timers would be slowed down. The worker joins them, so a pair of surrogates cut between two
-// slices comes back whole.
-const SLICE_CHARS = 8 * 1024 * 1024;
-
-function postInSlices(worker, body) {
-  const count = Math.max(1, Math.ceil(body.length / SLICE_CHARS));
-  for (let idx = 0; idx < count; idx += 1) {
-    setTimeout(() => worker.postMessage({
-      slice: body.slice(idx * SLICE_CHARS, (idx + 1) * SLICE_CHARS),
-      last: idx === count - 1,
-    }));
-  }
-}
-
-const asLines = ({ text, json, lineStarts }) => new TextLines(text, { json, lineStarts });
-
-// The body parsed and written whole by a worker; its first screen reported ahead.
-function formatInWorker(body, onProgress, onWorker) {
-  const worker = workerFailed ? null : startWorker();
-  if (!worker) return Promise.resolve(asLines(bodyLines(body)));
-  onWorker(worker);
-  return new Promise((resolve) => {
-    const settle = (lines) => {
-      worker.terminate();
-      resolve(lines);
-    };
-    worker.addEventListener('message', ({ data }) => {
-      if (data.first) onProgress(asLines(data.first));
-      else settle(asLines(data.all));
-    });
-    worker.addEventListener('error', () => {
-      // A worker that cannot load answers nothing: the body is formatted here instead.
-      workerFailed = true;
-      settle(asLines(bodyLines(body)));
-    });
-    postInSlices(worker, body);
-  });
-}
-
 const mayBeJson = (body) => /^\s*(?:[[{"\-0-9tfn]|$)/.test(body.slice(0, 64));
 
 // The body's formatting: `lines` resolves with its lines (count, line(idx), lines(from, to),
@@ -101,14 +47,12 @@ const mayBeJson = (body) => /^\s*(?:[[{"\-0-9tfn]|$)/.test(body.slice(0, 64));
 // so far as the work goes on: the first screen within a few milliseconds, then more.
 export function formatBody(body, onProgress = () => {}) {
   let stopped = false;
-  let worker = null;
   let settle = null;
   const lines = new Promise((resolve) => {
     settle = resolve;
   });
   const stop = () => {
     stopped = true;
-    worker?.terminate();
     settle(null);
   };
   (async () => {
@@ -124,9 +68,9 @@ export function formatBody(body, onProgress = () => {}) {
       },
     });
     if (!finished) return null;
-    if (index.state === 'done') return index;
-    if (index.state === 'invalid') return new TextLines(body);
-    return formatInWorker(body, onProgress, (started) => { worker = started; });
+    // Text that is not JSON, or nests deeper than the engine's own writer goes, is shown as
+    // it came, as a small body is.
+    return index.state === 'done' ? index : new TextLines(body);
   })().then(settle);
   return { lines, stop };
 }
