@@ -122,6 +122,27 @@ test('large body: switching quickly between tabs of large bodies ends on the one
   }
 });
 
+test('large body: a body that looks like JSON until its end is shown as it came, from the top', async () => {
+  const body = `[${Array.from({ length: 60000 }, (_, idx) => `{"n": ${idx}}`).join(', ')}, {"cut`;
+  const own = await openApp(shared.harness, { sendAnswer: { status: 200, status_text: 'OK', headers: {}, body, elapsed_ms: 5 } });
+  try {
+    await resetWorkspace(own.page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
+    await own.page.click('.req-item[data-req="r"]');
+    await own.page.click('#send-btn');
+    await own.page.waitForSelector('#res-body.long .lt-line');
+    await eventually(async () => {
+      const lines = await own.page.locator('#res-body .lt-line').allTextContents();
+      assert.equal(lines.length, 1);
+      assert.match(lines[0], /^\[\{"n": 0\}, \{"n": 1\}, .* … [\d,]+ more characters$/);
+    });
+    assert.equal(await own.page.evaluate(() => document.querySelector('#res-body').scrollTop), 0);
+    assert.equal(await own.page.locator('#res-body .lt-line span.json-key').count(), 0);
+    assert.deepEqual(own.errors, []);
+  } finally {
+    await own.context.close();
+  }
+});
+
 test('large body: a line of megabytes is drawn in part, and a match far along it is drawn with its surroundings', async () => {
   const body = `${'a'.repeat(1_500_000)}NEEDLE${'b'.repeat(100)}`;
   const own = await openApp(shared.harness, { sendAnswer: { status: 200, status_text: 'OK', headers: {}, body, elapsed_ms: 5 } });

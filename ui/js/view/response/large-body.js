@@ -33,15 +33,14 @@ export function leaveLargeBody() {
   $('#res-body').removeClass('long');
 }
 
-// Lets go of the formatted form, stopping its formatting if still under way: it is several
-// times the body's size.
+// Lets go of the body's lines, stopping their making if still under way.
 function forgetFormatted() {
   formatted?.stop();
   formatted = null;
 }
 
-// The formatted form goes once no open tab holds its body (the tab closed, or sent again and
-// got another answer).
+// The lines go once no open tab holds their body (the tab closed, or sent again and got
+// another answer).
 function forgetGoneBody() {
   if (formatted && !store.tabs.some((tab) => tab.response?.text === formatted.body)) forgetFormatted();
 }

@@ -88,26 +88,31 @@ export function createLongTextView(scroller) {
     lineHeight = block.firstChild.getBoundingClientRect().height || 19;
   }
 
+  function show(next) {
+    lines = next;
+    written = new Map();
+    mark = null;
+    width = 0;
+    sizer.style.width = '';
+    measure();
+    sizer.style.height = `${sizerPx()}px`;
+    scroller.scrollTop = 0;
+    draw();
+  }
+
   scroller.addEventListener('scroll', schedule);
 
   return {
-    show(next) {
-      lines = next;
-      written = new Map();
-      mark = null;
-      width = 0;
-      sizer.style.width = '';
-      measure();
-      sizer.style.height = `${sizerPx()}px`;
-      scroller.scrollTop = 0;
-      draw();
-    },
-    // Shows more lines of the same text (more of it, or the whole after its first screen),
-    // keeping the place the reader has scrolled to.
+    show,
+    // Shows more of the lines shown, as more are found, keeping the place the reader has
+    // scrolled to. Other lines (the body turned out not to be JSON) are shown from the top.
     update(next) {
+      if (next !== lines) {
+        show(next);
+        return;
+      }
       // Lines already drawn may read differently now (members put in their order).
       written = new Map();
-      lines = next;
       sizer.style.height = `${sizerPx()}px`;
       draw();
     },
