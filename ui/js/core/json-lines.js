@@ -23,8 +23,7 @@ const isDigit = (code) => code >= 0x30 && code <= 0x39;
 const isHex = (code) => isDigit(code) || (code >= 0x41 && code <= 0x46) || (code >= 0x61 && code <= 0x66);
 const ESCAPED = new Set([QUOTE, BACKSLASH, 0x2f, 0x62, 0x66, 0x6e, 0x72, 0x74]);
 const LITERALS = ['true', 'false', 'null'];
-// Deeper than this, the depth no longer fits the index; the engine's own writer gives up
-// before it.
+// Deeper than this, the depth no longer fits the index: such a text is shown as it came.
 const MAX_DEPTH = 0x7fff;
 const MAX_ARRAY_INDEX = 4294967294;
 const BLOCK_BITS = 16;

@@ -68,8 +68,7 @@ export function formatBody(body, onProgress = () => {}) {
       },
     });
     if (!finished) return null;
-    // Text that is not JSON, or nests deeper than the engine's own writer goes, is shown as
-    // it came, as a small body is.
+    // Text that is not JSON, or nests deeper than the index holds, is shown as it came.
     return index.state === 'done' ? index : new TextLines(body);
   })().then(settle);
   return { lines, stop };
