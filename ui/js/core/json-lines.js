@@ -252,7 +252,11 @@ export class JsonLines {
     const stop = this.at + budget;
     // The end of the text is always reached within the budget that gets there.
     while (this.state === 'more' && (this.at < stop || this.at >= this.text.length)) this.state = this.step();
-    if (this.state !== 'done' && this.state !== 'more') {
+    if (this.state === 'more') return this.state;
+    // What the pass knew of objects is no longer needed: a large object's members would stay.
+    this.open = [];
+    this.frames = [];
+    if (this.state !== 'done') {
       this.starts = [];
       this.marks = [];
       this.found = 0;
