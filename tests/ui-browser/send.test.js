@@ -183,13 +183,14 @@ test('response panel: close hides it until the tab is shown again; the handle ke
   await page.click('.req-tab-pill[data-idx="1"]');
   assert.equal((await panel()).shown, true);
   const height = () => page.evaluate(() => document.querySelector('#response-panel').getBoundingClientRect().height);
-  for (const [to, expected] of [[-2000, 760 * 0.75], [2000, 80]]) {
+  // Dragged to the window's top, past the upper bound, then below the window, past the lower.
+  for (const [toY, expected] of [[2, 760 * 0.75], [2000, 80]]) {
     // Hovering waits for the handle to stand still: the panel below it may still be laid out.
     await page.locator('#res-resize-handle').hover();
     const handle = await page.locator('#res-resize-handle').boundingBox();
     await page.mouse.move(handle.x + 50, handle.y + handle.height / 2);
     await page.mouse.down();
-    await page.mouse.move(handle.x + 50, handle.y + to, { steps: 4 });
+    await page.mouse.move(handle.x + 50, toY, { steps: 4 });
     await page.mouse.up();
     assert.equal(await height(), expected);
   }
