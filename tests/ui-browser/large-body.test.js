@@ -11,16 +11,33 @@ items[4321] = items[4321].replace('"item 4321"', '"the needle"');
 const BODY = `[${items.join(',')}]`;
 const PRETTY = prettyJson(parseJson(BODY));
 
-let page;
-const shared = shareOneApp({
-  sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: BODY, elapsed_ms: 20 },
-}, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, async (app) => {
-  page = app.page;
+const answerWith = (body) => ({ status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 });
+
+// Sends the one request of a fresh workspace and waits for the large body's first lines.
+async function sendAndShow(page) {
   await resetWorkspace(page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
   await page.click('.req-item[data-req="r"]');
   await page.click('#send-btn');
   await page.waitForSelector('#res-body.long .lt-line');
+}
+
+let page;
+const shared = shareOneApp({ sendAnswer: answerWith(BODY) }, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, async (app) => {
+  page = app.page;
+  await sendAndShow(page);
 });
+
+// `check(page)` on a page of its own showing `body` as the answer, which must raise no error.
+async function withLargeBody(body, check) {
+  const own = await openApp(shared.harness, { sendAnswer: answerWith(body) });
+  try {
+    await sendAndShow(own.page);
+    await check(own.page);
+    assert.deepEqual(own.errors, []);
+  } finally {
+    await own.context.close();
+  }
+}
 
 const drawn = () => page.evaluate(() => [...document.querySelectorAll('#res-body .lt-line')].map((line) => line.textContent));
 
@@ -72,38 +89,26 @@ test('large body: Copy, and Ctrl+A then copy, give the whole pretty body with it
 
 test('large body: members are drawn where a small body has them, a name given again at its first place with its last value', async () => {
   const strings = Array.from({ length: 6000 }, (_, idx) => `"${String(idx).padStart(100, 'a')}"`);
-  const body = `{"b": 0, "1": [${strings.join(',')}], "b": "again"}`;
-  const own = await openApp(shared.harness, {
-    sendAnswer: { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 },
-  });
-  try {
-    await resetWorkspace(own.page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
-    await own.page.click('.req-item[data-req="r"]');
-    await own.page.click('#send-btn');
-    await own.page.waitForSelector('#res-body.long .lt-line');
-    const lines = () => own.page.locator('#res-body .lt-line').allTextContents();
+  await withLargeBody(`{"b": 0, "1": [${strings.join(',')}], "b": "again"}`, async (own) => {
+    const lines = () => own.locator('#res-body .lt-line').allTextContents();
     await eventually(async () => assert.deepEqual((await lines()).slice(0, 2), ['{', '  "1": [']));
     await eventually(async () => {
-      await own.page.evaluate(() => { const scroller = document.querySelector('#res-body'); scroller.scrollTop = scroller.scrollHeight; });
+      await own.evaluate(() => { const scroller = document.querySelector('#res-body'); scroller.scrollTop = scroller.scrollHeight; });
       assert.deepEqual((await lines()).slice(-3), ['  ],', '  "b": "again"', '}']);
     });
-    assert.deepEqual(own.errors, []);
-  } finally {
-    await own.context.close();
-  }
+  });
 });
 
 test('large body: switching quickly between tabs of large bodies ends on the one shown last', async () => {
   const bodyOf = (name) => `[${Array.from({ length: 40000 }, (_, idx) => `{"tab": "${name}", "n": ${idx}}`).join(',')}]`;
-  const answer = (body) => ({ status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body, elapsed_ms: 5 });
-  const own = await openApp(shared.harness, { sendAnswer: answer(bodyOf('first')) });
+  const own = await openApp(shared.harness, { sendAnswer: answerWith(bodyOf('first')) });
   const { page: tabs } = own;
   try {
     await resetWorkspace(tabs, [{ id: 'c', name: 'Big', open: true, requests: [request('r1', 'One'), request('r2', 'Two')] }]);
     await tabs.click('.req-item[data-req="r1"]');
     await tabs.click('#send-btn');
     await tabs.waitForSelector('#res-body.long .lt-line');
-    await tabs.evaluate((body) => { window.__fake.config.sendAnswer = body; }, answer(bodyOf('second')));
+    await tabs.evaluate((body) => { window.__fake.config.sendAnswer = body; }, answerWith(bodyOf('second')));
     await tabs.click('.req-item[data-req="r2"]');
     await tabs.click('#send-btn');
     await tabs.waitForSelector('#res-body.long .lt-line');
@@ -123,45 +128,26 @@ test('large body: switching quickly between tabs of large bodies ends on the one
 });
 
 test('large body: a body that looks like JSON until its end is shown as it came, from the top', async () => {
-  const body = `[${Array.from({ length: 60000 }, (_, idx) => `{"n": ${idx}}`).join(', ')}, {"cut`;
-  const own = await openApp(shared.harness, { sendAnswer: { status: 200, status_text: 'OK', headers: {}, body, elapsed_ms: 5 } });
-  try {
-    await resetWorkspace(own.page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
-    await own.page.click('.req-item[data-req="r"]');
-    await own.page.click('#send-btn');
-    await own.page.waitForSelector('#res-body.long .lt-line');
+  await withLargeBody(`[${Array.from({ length: 60000 }, (_, idx) => `{"n": ${idx}}`).join(', ')}, {"cut`, async (own) => {
     await eventually(async () => {
-      const lines = await own.page.locator('#res-body .lt-line').allTextContents();
+      const lines = await own.locator('#res-body .lt-line').allTextContents();
       assert.equal(lines.length, 1);
       assert.match(lines[0], /^\[\{"n": 0\}, \{"n": 1\}, .* … [\d,]+ more characters$/);
     });
-    assert.equal(await own.page.evaluate(() => document.querySelector('#res-body').scrollTop), 0);
-    assert.equal(await own.page.locator('#res-body .lt-line span.json-key').count(), 0);
-    assert.deepEqual(own.errors, []);
-  } finally {
-    await own.context.close();
-  }
+    assert.equal(await own.evaluate(() => document.querySelector('#res-body').scrollTop), 0);
+    assert.equal(await own.locator('#res-body .lt-line span.json-key').count(), 0);
+  });
 });
 
 test('large body: a line of megabytes is drawn in part, and a match far along it is drawn with its surroundings', async () => {
-  const body = `${'a'.repeat(1_500_000)}NEEDLE${'b'.repeat(100)}`;
-  const own = await openApp(shared.harness, { sendAnswer: { status: 200, status_text: 'OK', headers: {}, body, elapsed_ms: 5 } });
-  try {
-    await resetWorkspace(own.page, [{ id: 'c', name: 'Big', open: true, requests: [request('r', 'Items')] }]);
-    await own.page.click('.req-item[data-req="r"]');
-    await own.page.click('#send-btn');
-    await own.page.waitForSelector('#res-body.long .lt-line');
-    const line = () => own.page.textContent('#res-body .lt-line');
+  await withLargeBody(`${'a'.repeat(1_500_000)}NEEDLE${'b'.repeat(100)}`, async (own) => {
     // Compared as the notes and the count of letters drawn, not megabytes of text.
-    const drawnParts = async () => (await line()).replace(/a{100,}/, (run) => `<${run.length} a>`);
+    const drawnParts = async () => (await own.textContent('#res-body .lt-line')).replace(/a{100,}/, (run) => `<${run.length} a>`);
     assert.equal(await drawnParts(), '<20000 a> … 1,480,106 more characters');
-    await own.page.click('#res-body');
-    await own.page.keyboard.press('Control+f');
-    await own.page.keyboard.type('needle');
-    await eventually(async () => assert.equal(await own.page.textContent('#res-body .lt-match'), 'NEEDLE'));
+    await own.click('#res-body');
+    await own.keyboard.press('Control+f');
+    await own.keyboard.type('needle');
+    await eventually(async () => assert.equal(await own.textContent('#res-body .lt-match'), 'NEEDLE'));
     assert.equal(await drawnParts(), `… 1,480,106 more characters … <19894 a>NEEDLE${'b'.repeat(100)}`);
-    assert.deepEqual(own.errors, []);
-  } finally {
-    await own.context.close();
-  }
+  });
 });
