@@ -349,11 +349,11 @@ export class JsonLines {
       frame.byKey.set(name.key, member);
       return member;
     }
-    const written = nameAt(text, start);
-    if (nameAt(text, this.startOf(frame.lines[first])) === written) return first;
+    const given = nameAt(text, start);
+    if (nameAt(text, this.startOf(frame.lines[first])) === given) return first;
     // Two names, one key: such names are told apart by their text.
-    if (!frame.byName.has(written)) frame.byName.set(written, member);
-    return frame.byName.get(written);
+    if (!frame.byName.has(given)) frame.byName.set(given, member);
+    return frame.byName.get(given);
   }
 
   // Notes the member whose name runs from start to end, and whether its object's members will
