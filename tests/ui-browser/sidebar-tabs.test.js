@@ -168,6 +168,9 @@ test('tabs: with many tabs the scroll buttons appear and move the bar by 160 px'
     ids.forEach(loadRequest);
   }, requests.map((req) => req.id));
   await page.click(pill('Request number 0'));
+  // Bringing the first pill into sight may leave the bar a few pixels from its start (the
+  // click's own scrolling, then the app's): the bar is put at its start to measure from there.
+  await page.evaluate(() => document.querySelector('#req-tab-bar').scrollTo({ left: 0 }));
   const scrolledTo = (offset) => eventually(async () => {
     const now = await page.evaluate(() => ({
       left: document.querySelector('#tab-scroll-left').classList.contains('visible'),
