@@ -39,8 +39,6 @@ async function inShortTasks(work, { stopped = () => false, afterTask = () => {} 
   }
 }
 
-const mayBeJson = (body) => /^\s*(?:[[{"\-0-9tfn]|$)/.test(body.slice(0, 64));
-
 // The body's formatting: `lines` resolves with its lines (count, line(idx), lines(from, to),
 // json), or with null when stop() came first, which ends the work at once: a formatting
 // nobody will show must not go on beside the next one. onProgress(lines) gets the lines found
@@ -56,7 +54,6 @@ export function formatBody(body, onProgress = () => {}) {
     settle(null);
   };
   (async () => {
-    if (!mayBeJson(body)) return new TextLines(body);
     const index = new JsonLines(body);
     let reported = 0;
     const finished = await inShortTasks(() => index.advance(STEP_CHARS) === 'more', {

@@ -97,12 +97,8 @@ export async function showLargeBody(body) {
   const lines = await entry.lines;
   // Another body may have been shown meanwhile.
   if (!lines || !awaited(entry)) return;
-  if (view) {
-    view.update(lines);
-  } else {
-    view = createLongTextView(target);
-    view.show(lines);
-  }
+  entry.found = lines;
+  showFound(entry);
   complete = true;
 }
 
