@@ -48,7 +48,7 @@ function keepResponse(tab, record) {
 }
 
 export async function sendRequest() {
-  const tab = store.tabs[store.activeTabIdx];
+  const tab = store.activeTabRecord;
   if (!tab || sending.has(tab)) return;
   saveCurrentToState();
   const collection = getColForReq(store.state, tab.reqId);
