@@ -5,7 +5,7 @@ import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
-import { store, notify, onChange } from '../store.js';
+import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
 import { writeLog } from './console.js';
@@ -29,20 +29,12 @@ export async function cancelSend(tab) {
   }
 }
 
-// A tab closed with a send in flight takes its send with it.
-export function startCancelOnClose() {
-  return onChange('tabs', () => {
-    for (const tab of sending.keys()) {
-      if (!store.tabs.includes(tab)) cancelSend(tab);
-    }
-  });
-}
-
 function errorText(error) {
   return typeof error === 'string' ? error : String(error?.message ?? error);
 }
 
-// The answer, as the tab keeps it; dropped when the tab was closed meanwhile.
+// The answer, as the tab keeps it; dropped when the tab was closed meanwhile. Closing a tab
+// leaves its exchange to complete and be logged: only Cancel stops it.
 function keepResponse(tab, record) {
   if (store.tabs.includes(tab)) tab.response = record;
 }
