@@ -99,6 +99,53 @@ test('method: one outside the seven is kept through commits and shown on a plain
   assert.deepEqual(badge, ['TRACE', 'rgba(255, 255, 255, 0.03)']);
 });
 
+function methodBox() {
+  return page.$eval('#method-select', (select) => ({
+    shown: select.selectedOptions[0]?.textContent ?? '',
+    options: [...select.options].map((option) => option.textContent),
+  }));
+}
+
+const SEVEN = ['GET', 'POST', 'PUT', 'DELETE', 'PATCH', 'HEAD', 'OPTIONS'];
+
+test('method: an imported method outside the seven is shown as an option of its own, which goes with it', async () => {
+  for (const method of ['PROPFIND', 'PURGE']) {
+    await openOne(request('m3', 'Imported', { method }));
+    assert.deepEqual(await methodBox(), { shown: method, options: [...SEVEN, method, 'Custom…'] });
+  }
+  await page.selectOption('#method-select', 'DELETE');
+  assert.deepEqual(await methodBox(), { shown: 'DELETE', options: [...SEVEN, 'Custom…'] });
+  assert.equal((await storedRequest('m3')).method, 'DELETE');
+});
+
+test('method: "Custom…" asks for a name, in capitals as typed, refuses what is no HTTP token, and cancelling keeps the method', async () => {
+  await openOne(request('m4', 'Custom', { method: 'POST' }));
+  await page.selectOption('#method-select', { label: 'Custom…' });
+  await page.waitForSelector('#dialog-overlay.visible');
+  assert.equal(await page.textContent('#dialog-title'), 'Custom method');
+  await page.keyboard.type('bad method');
+  assert.equal(await page.inputValue('#dialog-input'), 'BAD METHOD');
+  assert.equal(await page.getAttribute('#dialog-input', 'class'), 'invalid');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.isVisible('#dialog-overlay.visible'), true, 'a name with a space is refused');
+  await page.fill('#dialog-input', '');
+  await page.keyboard.type('m-search');
+  assert.equal(await page.getAttribute('#dialog-input', 'class'), '');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#dialog-overlay', { state: 'hidden' });
+  assert.deepEqual(await methodBox(), { shown: 'M-SEARCH', options: [...SEVEN, 'M-SEARCH', 'Custom…'] });
+  assert.equal((await storedRequest('m4')).method, 'M-SEARCH');
+  assert.deepEqual(await page.$eval('.req-tab-badge', (el) => [el.textContent, el.className]), ['M-SEARCH', 'badge req-tab-badge badge-M-SEARCH']);
+
+  await page.selectOption('#method-select', { label: 'Custom…' });
+  await page.waitForSelector('#dialog-overlay.visible');
+  assert.equal(await page.inputValue('#dialog-input'), 'M-SEARCH', 'the own method is offered for editing');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#dialog-overlay', { state: 'hidden' });
+  assert.deepEqual(await methodBox(), { shown: 'M-SEARCH', options: [...SEVEN, 'M-SEARCH', 'Custom…'] });
+  assert.equal((await workingCopy()).method, 'M-SEARCH');
+});
+
 test('URL to rows: every keystroke rebuilds enabled rows in query order and the badge counts them', async () => {
   await openOne(request('u1', 'Query', { url: '' }));
   await page.click('#url-input');

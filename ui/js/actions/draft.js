@@ -28,8 +28,7 @@ export function commitName(text) {
 }
 
 export function setMethod(method) {
-  // A method outside the select's seven (from an imported file) leaves the select without a
-  // value; the request keeps its own rather than losing it.
+  // No method at all is no choice: the request keeps its own.
   if (!store.current || !method) return;
   store.current.method = method;
   edited('method');

@@ -4,11 +4,12 @@ import { methodOf } from '../../core/model.js';
 import { countActiveRows } from '../../core/rows.js';
 import { store, onChange } from '../../store.js';
 import { chooseEditorTab } from '../../actions/tabs.js';
-import { typeName, commitName, setMethod, setUrl } from '../../actions/draft.js';
+import { typeName, commitName, setUrl } from '../../actions/draft.js';
 import { showToast } from '../widgets/toasts.js';
 import { buildParamsTab, refreshParamsTab } from './params-tab.js';
 import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
 import { buildBodyTab } from './body-tab.js';
+import { showMethod, wireMethodSelect } from './method-select.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
 
 const $ = window.jQuery;
@@ -56,7 +57,7 @@ function renderEditor() {
   $('#empty-state').hide();
   $('#request-area').css('display', 'flex');
   $('#req-name-input').val(current.name);
-  $('#method-select').val(methodOf(current));
+  showMethod(methodOf(current));
   $('#url-input').val(current.url);
   renderTab();
   updateCounts();
@@ -67,6 +68,8 @@ function onDraftEdit({ field }) {
   if (field === 'url') {
     updateCounts();
     if (store.activeEditorTab === 'params' && !refreshParamsTab()) renderTab();
+  } else if (field === 'method') {
+    showMethod(methodOf(store.current));
   } else if (field === 'params') {
     $('#url-input').val(store.current.url);
     updateCounts();
@@ -131,7 +134,7 @@ export function wireEditor() {
   onChange('editorTab', renderTab);
   onChange('draft', onDraftEdit);
   wireNameField();
-  $('#method-select').on('change', () => setMethod(String($('#method-select').val() ?? '')));
+  wireMethodSelect();
   $('#url-input').on('input', onUrlInput);
   $('#tabs-row').on('click', '.tab', (event) => chooseEditorTab(event.currentTarget.dataset.tab));
 }

@@ -10,7 +10,13 @@ const NS = '.dialog';
 // Counts the dialogs shown: a closing dialog leaves the overlay alone once another has opened.
 let shownCount = 0;
 
-export function showDialog({ title = '', msg = '', input = false, inputVal = '', confirmLabel = 'OK', danger = false } = {}) {
+const isFilled = (answer) => answer !== '';
+
+// A prompt (input) answers with the trimmed text once `accept` takes it (by default any text
+// but the empty one); `format` rewrites the text as it is typed, keeping its length.
+export function showDialog({
+  title = '', msg = '', input = false, inputVal = '', confirmLabel = 'OK', danger = false, accept = isFilled, format = null,
+} = {}) {
   const $overlay = $('#dialog-overlay');
   const $field = $('#dialog-input');
   const $confirm = $('#dialog-confirm');
@@ -49,7 +55,7 @@ export function showDialog({ title = '', msg = '', input = false, inputVal = '',
     const confirm = () => {
       if (!input) return close(true);
       const answer = String($field.val()).trim();
-      if (answer === '') {
+      if (!accept(answer)) {
         $field.addClass('invalid').trigger('focus');
         return;
       }
@@ -68,6 +74,16 @@ export function showDialog({ title = '', msg = '', input = false, inputVal = '',
     $overlay.on(`click${NS}`, (event) => {
       if (event.target === event.currentTarget) close(null);
     });
+    $field.on(`input${NS}`, () => {
+      const field = $field[0];
+      if (format) {
+        const { selectionStart, selectionEnd } = field;
+        field.value = format(field.value);
+        field.setSelectionRange(selectionStart, selectionEnd);
+      }
+      const answer = field.value.trim();
+      $field.toggleClass('invalid', answer !== '' && !accept(answer));
+    });
     $field.on(`keydown${NS}`, (event) => {
       if (event.key === 'Enter') {
         event.preventDefault();
@@ -80,8 +96,8 @@ export function showDialog({ title = '', msg = '', input = false, inputVal = '',
   });
 }
 
-export function dlgPrompt(title, defaultVal = '', msg = '') {
-  return showDialog({ title, msg, input: true, inputVal: defaultVal, confirmLabel: 'OK' });
+export function dlgPrompt(title, defaultVal = '', msg = '', { accept, format } = {}) {
+  return showDialog({ title, msg, input: true, inputVal: defaultVal, confirmLabel: 'OK', accept, format });
 }
 
 export function dlgConfirm(title, msg = '', danger = false) {
