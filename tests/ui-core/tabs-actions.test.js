@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { resetPage, request, workspaceOf, collection } from './support/page.js';
+import { resetPage, request, workspaceOf, collection, announcedDuring } from './support/page.js';
 import { store, onChange, notify } from '../../ui/js/store.js';
 import {
   loadRequest, switchToTab, closeTab, saveCurrentToState, saveRequest, chooseEditorTab,
@@ -16,16 +16,7 @@ function threeRequests(extra = {}) {
 }
 
 // Records what is announced while fn runs.
-function announcements(fn, topics = ['workspace', 'tabs', 'draft', 'editorTab']) {
-  const seen = [];
-  const stops = topics.map((topic) => onChange(topic, (detail) => seen.push({ topic, ...detail })));
-  try {
-    fn();
-  } finally {
-    stops.forEach((stop) => stop());
-  }
-  return seen;
-}
+const announcements = (fn) => announcedDuring(['workspace', 'tabs', 'draft', 'editorTab'], fn);
 
 const openTabs = () => store.tabs.map((tab) => tab.reqId);
 
