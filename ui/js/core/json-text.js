@@ -45,20 +45,66 @@ function mayHoldInexactNumber(text) {
   }
   return false;
 }
-const NUMBER = /-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?/y;
-const STRING = /"(?:[^"\\]|\\.)*"/y;
-const SPACE = /[ \t\n\r]*/y;
+
+// The exact reader walks the text with plain loops: a pattern over a whole string or number
+// gives up on long input (the app's engine fails a pattern over a string of a megabyte, and
+// this one over ten), and the fast reader takes any length.
+
+const isSpace = (code) => code === 0x20 || code === 0x09 || code === 0x0a || code === 0x0d;
+
+function digitsEnd(text, from) {
+  let at = from;
+  while (isDigit(text.charCodeAt(at))) at += 1;
+  return at;
+}
+
+// The end of the number that starts at `from` in valid JSON.
+function numberEnd(text, from) {
+  let at = from;
+  if (text.charCodeAt(at) === 0x2d) at += 1;
+  at = digitsEnd(text, at);
+  if (text.charCodeAt(at) === 0x2e) at = digitsEnd(text, at + 1);
+  const exponent = text.charCodeAt(at);
+  if (exponent === 0x65 || exponent === 0x45) {
+    at += 1;
+    const sign = text.charCodeAt(at);
+    if (sign === 0x2b || sign === 0x2d) at += 1;
+    at = digitsEnd(text, at);
+  }
+  return at;
+}
+
+// The end of the string whose opening quote is at `from` in valid JSON: the first quote after
+// it that an even run of backslashes precedes.
+function stringEnd(text, from) {
+  let quote = from;
+  for (;;) {
+    quote = text.indexOf('"', quote + 1);
+    let slashes = 0;
+    while (text.charCodeAt(quote - 1 - slashes) === 0x5c) slashes += 1;
+    if (slashes % 2 === 0) return quote + 1;
+  }
+}
 
 // Roots of values that hold an ExactNumber somewhere, so the writer knows when to look.
 const exactRoots = new WeakSet();
 
 // A number's value as sign, digits without leading or trailing zeros, and exponent.
 function decimalKey(text) {
-  const [, sign, whole, fraction = '', exponent = '0'] = /^(-?)([0-9]+)(?:\.([0-9]+))?(?:[eE]([+-]?[0-9]+))?$/.exec(text);
-  const digits = `${whole}${fraction}`.replace(/^0+/, '');
-  if (digits === '') return '0';
-  const significant = digits.replace(/0+$/, '');
-  return `${sign}${significant}e${Number(exponent) - fraction.length + digits.length - significant.length}`;
+  const negative = text.charCodeAt(0) === 0x2d;
+  const wholeFrom = negative ? 1 : 0;
+  const wholeEnd = digitsEnd(text, wholeFrom);
+  const fractionEnd = text.charCodeAt(wholeEnd) === 0x2e ? digitsEnd(text, wholeEnd + 1) : wholeEnd;
+  const fractionLength = Math.max(0, fractionEnd - wholeEnd - 1);
+  const exponent = fractionEnd < text.length ? Number(text.slice(fractionEnd + 1)) : 0;
+  const digits = `${text.slice(wholeFrom, wholeEnd)}${text.slice(wholeEnd + 1, fractionEnd)}`;
+  let first = 0;
+  while (digits.charCodeAt(first) === 0x30) first += 1;
+  if (first === digits.length) return '0';
+  let last = digits.length;
+  while (digits.charCodeAt(last - 1) === 0x30) last -= 1;
+  const scale = exponent - fractionLength + (digits.length - last);
+  return `${negative ? '-' : ''}${digits.slice(first, last)}e${scale}`;
 }
 
 // True when the double nearest to the number reads back as the same value.
@@ -79,15 +125,13 @@ function parseExact(text) {
   let at = 0;
   let exact = false;
   const skipSpace = () => {
-    SPACE.lastIndex = at;
-    SPACE.exec(text);
-    at = SPACE.lastIndex;
+    while (isSpace(text.charCodeAt(at))) at += 1;
   };
   const readString = () => {
-    STRING.lastIndex = at;
-    const [raw] = STRING.exec(text);
-    at += raw.length;
-    return JSON.parse(raw);
+    const end = stringEnd(text, at);
+    const raw = text.slice(at, end);
+    at = end;
+    return raw.includes('\\') ? JSON.parse(raw) : raw.slice(1, -1);
   };
   const readScalar = () => {
     const char = text[at];
@@ -98,9 +142,9 @@ function parseExact(text) {
         return value;
       }
     }
-    NUMBER.lastIndex = at;
-    const [raw] = NUMBER.exec(text);
-    at += raw.length;
+    const end = numberEnd(text, at);
+    const raw = text.slice(at, end);
+    at = end;
     if (doubleHolds(raw)) return Number(raw);
     exact = true;
     return new ExactNumber(raw);
