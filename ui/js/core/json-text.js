@@ -3,6 +3,7 @@
 // number is read as an ExactNumber, which keeps its text and is written back as it was.
 // Ordinary text takes the engine's own parser and writer alone; the exact reader runs only
 // when the text has a run of digits a double may not hold.
+import { isDigit, skipSpace, stringEnd, numberEnd, digitsEnd } from './json-tokens.js';
 
 export class ExactNumber {
   constructor(text) {
@@ -10,7 +11,6 @@ export class ExactNumber {
   }
 }
 
-const isDigit = (code) => code >= 0x30 && code <= 0x39;
 
 // An exponent of three digits or more (after any zeros) starts at `at`.
 function largeExponentAt(text, at) {
@@ -44,46 +44,6 @@ function mayHoldInexactNumber(text) {
     }
   }
   return false;
-}
-
-// The exact reader walks the text with plain loops: a pattern over a whole string or number
-// gives up on long input (the app's engine fails a pattern over a string of a megabyte, and
-// this one over ten), and the fast reader takes any length.
-
-const isSpace = (code) => code === 0x20 || code === 0x09 || code === 0x0a || code === 0x0d;
-
-function digitsEnd(text, from) {
-  let at = from;
-  while (isDigit(text.charCodeAt(at))) at += 1;
-  return at;
-}
-
-// The end of the number that starts at `from` in valid JSON.
-function numberEnd(text, from) {
-  let at = from;
-  if (text.charCodeAt(at) === 0x2d) at += 1;
-  at = digitsEnd(text, at);
-  if (text.charCodeAt(at) === 0x2e) at = digitsEnd(text, at + 1);
-  const exponent = text.charCodeAt(at);
-  if (exponent === 0x65 || exponent === 0x45) {
-    at += 1;
-    const sign = text.charCodeAt(at);
-    if (sign === 0x2b || sign === 0x2d) at += 1;
-    at = digitsEnd(text, at);
-  }
-  return at;
-}
-
-// The end of the string whose opening quote is at `from` in valid JSON: the first quote after
-// it that an even run of backslashes precedes.
-function stringEnd(text, from) {
-  let quote = from;
-  for (;;) {
-    quote = text.indexOf('"', quote + 1);
-    let slashes = 0;
-    while (text.charCodeAt(quote - 1 - slashes) === 0x5c) slashes += 1;
-    if (slashes % 2 === 0) return quote + 1;
-  }
 }
 
 // Roots of values that hold an ExactNumber somewhere, so the writer knows when to look.
@@ -124,8 +84,8 @@ function setMember(object, key, value) {
 function parseExact(text) {
   let at = 0;
   let exact = false;
-  const skipSpace = () => {
-    while (isSpace(text.charCodeAt(at))) at += 1;
+  const skipSpaces = () => {
+    at = skipSpace(text, at);
   };
   const readString = () => {
     const end = stringEnd(text, at);
@@ -160,13 +120,13 @@ function parseExact(text) {
     else setMember(top.container, top.key, value);
   };
   for (;;) {
-    skipSpace();
+    skipSpaces();
     const top = open.at(-1);
     if (top && !Array.isArray(top.container) && text[at] !== '}') {
       top.key = readString();
-      skipSpace();
+      skipSpaces();
       at += 1; // the colon
-      skipSpace();
+      skipSpaces();
     }
     const char = text[at];
     if (char === '{' || char === '[') {
@@ -182,7 +142,7 @@ function parseExact(text) {
     } else {
       place(readScalar());
     }
-    skipSpace();
+    skipSpaces();
     if (open.length === 0) break;
     if (text[at] === ',') at += 1;
   }
