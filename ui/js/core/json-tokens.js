@@ -7,6 +7,10 @@ const BACKSLASH = 0x5c;
 const MINUS = 0x2d;
 const PLUS = 0x2b;
 const POINT = 0x2e;
+const OPEN_OBJECT = 0x7b;
+const CLOSE_OBJECT = 0x7d;
+const OPEN_ARRAY = 0x5b;
+const CLOSE_ARRAY = 0x5d;
 
 export const isSpace = (code) => code === 0x20 || code === 0x0a || code === 0x0d || code === 0x09;
 export const isDigit = (code) => code >= 0x30 && code <= 0x39;
@@ -67,4 +71,25 @@ export function numberEnd(text, at) {
     next = end;
   }
   return next;
+}
+
+// How deep the text's objects and arrays nest: 0 for a scalar, 1 for a flat list. Brackets
+// inside strings do not count; the text is read to its end, or to a string that never closes.
+export function nestingDepth(text) {
+  let depth = 0;
+  let deepest = 0;
+  for (let at = 0; at < text.length; at += 1) {
+    const code = text.charCodeAt(at);
+    if (code === QUOTE) {
+      const end = stringEnd(text, at);
+      if (end < 0) break;
+      at = end - 1;
+    } else if (code === OPEN_OBJECT || code === OPEN_ARRAY) {
+      depth += 1;
+      deepest = Math.max(deepest, depth);
+    } else if (code === CLOSE_OBJECT || code === CLOSE_ARRAY) {
+      depth -= 1;
+    }
+  }
+  return deepest;
 }
