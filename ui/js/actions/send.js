@@ -5,6 +5,7 @@ import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify, onChange } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
@@ -36,10 +37,6 @@ export function startCancelOnClose() {
       if (!store.tabs.includes(tab)) cancelSend(tab);
     }
   });
-}
-
-function errorText(error) {
-  return typeof error === 'string' ? error : String(error?.message ?? error);
 }
 
 // The answer, as the tab keeps it; dropped when the tab was closed meanwhile.
