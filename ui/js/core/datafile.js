@@ -76,6 +76,14 @@ export function workspaceProblem(value) {
   return null;
 }
 
+// The host hands over a file's text as stored. Editors on some systems start UTF-8 with a
+// byte-order mark, which is no part of the JSON; it is dropped, and never written back.
+const BYTE_ORDER_MARK = '\uFEFF';
+
+function withoutByteOrderMark(text) {
+  return text.startsWith(BYTE_ORDER_MARK) ? text.slice(BYTE_ORDER_MARK.length) : text;
+}
+
 // How deep a data file may nest its objects and arrays. A workspace nests seven levels and an
 // unknown member may add some; far deeper nesting cannot be saved back sensibly, as the
 // written indentation grows with the square of the depth (8,000 levels write 128 MB) and the
@@ -84,7 +92,8 @@ export const MAX_DATA_FILE_DEPTH = 512;
 
 // Parse, check and migrate; throws the parser's error for text that is not JSON and an error
 // naming what is wrong for JSON that is no workspace or nests too deep.
-export function readDataFileText(text) {
+export function readDataFileText(fileText) {
+  const text = withoutByteOrderMark(fileText);
   const depth = nestingDepth(text);
   if (depth > MAX_DATA_FILE_DEPTH) {
     throw new Error(`The file nests values ${depth} levels deep; at most ${MAX_DATA_FILE_DEPTH} levels can be saved back, so it is not opened.`);
