@@ -10,7 +10,8 @@ import {
 import { startAutosave } from '../../ui/js/actions/autosave.js';
 import { loadRequest } from '../../ui/js/actions/tabs.js';
 import { typeName } from '../../ui/js/actions/draft.js';
-import { toggleCollection, renameCollection } from '../../ui/js/actions/collections.js';
+import { toggleCollection, renameCollection, removeRequest, removeCollection } from '../../ui/js/actions/collections.js';
+import { removeEnvironment } from '../../ui/js/actions/environments.js';
 
 const PATH = '/home/ana/work.json';
 const OTHER = '/home/ana/other.json';
@@ -55,6 +56,28 @@ test('a file that cannot be read or parsed is announced and changes nothing', as
     assert.deepEqual({ path: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { path: OTHER, stored: null });
     assert.deepEqual(writes(), []);
   }
+});
+
+test('records that shared an id in the file are acted on one at a time, and the write keeps the others', async () => {
+  const onDisk = {
+    ...workspaceOf(
+      collection('c', [request('r', 'Kept'), request('r', 'Removed'), request('r', 'Also kept')]),
+      collection('c', [request('x', 'Other')]),
+    ),
+    environments: [{ id: 'e', name: 'Active', vars: [] }, { id: 'e', name: 'Removed', vars: [] }],
+    activeEnvId: 'e',
+  };
+  resetPage({ workspace: seedWorkspace(), host: { files: { [PATH]: dataFileText(onDisk) } } });
+  await loadFromPath(PATH);
+  const [first, second] = store.state.collections;
+  removeRequest(first.id, first.requests[1].id);
+  removeCollection(second.id);
+  removeEnvironment(store.state.environments[1].id);
+  await writeFile();
+  const written = JSON.parse(fake.files.get(PATH));
+  assert.deepEqual(written.collections.map((col) => col.requests.map((req) => req.name)), [['Kept', 'Also kept']]);
+  assert.deepEqual(written.environments.map((env) => env.name), ['Active']);
+  assert.equal(written.activeEnvId, 'e');
 });
 
 test('restore at start: a missing stored file is forgotten; a failing check keeps everything', async () => {

@@ -1,7 +1,7 @@
 // The data file's text: the workspace as two-space JSON, member order as held, no trailing
 // newline, plus the layout marker that tells a later read how to interpret auth type "none".
 // Numbers a double cannot hold are kept exactly, both ways.
-import { LAYOUT_VERSION, migrateState } from './model.js';
+import { LAYOUT_VERSION, migrateState, makeIdsUnique } from './model.js';
 import { parseJson, stringifyJson, holdsExactNumbers } from './json-text.js';
 import { nestingDepth } from './json-tokens.js';
 
@@ -90,7 +90,7 @@ function withoutByteOrderMark(text) {
 // engine's writer fails altogether some way beyond.
 export const MAX_DATA_FILE_DEPTH = 512;
 
-// Parse, check and migrate; throws the parser's error for text that is not JSON and an error
+// Parse, check, migrate and give every record an id of its own; throws the parser's error for text that is not JSON and an error
 // naming what is wrong for JSON that is no workspace or nests too deep.
 export function readDataFileText(fileText) {
   const text = withoutByteOrderMark(fileText);
@@ -101,7 +101,7 @@ export function readDataFileText(fileText) {
   const value = parseJson(text);
   const problem = workspaceProblem(value);
   if (problem) throw new Error(`Not a workspace file: ${problem}.`);
-  return migrateState(value);
+  return makeIdsUnique(migrateState(value));
 }
 
 export function fileNameOf(path) {
