@@ -57,6 +57,8 @@ export async function sendRequest() {
   sending.set(tab, requestId);
   notify('send', { tab, state: 'sending' });
   const { request, vars } = composed;
+  // What the failure's text may quote, masked as the request record is.
+  const masking = { sentUrl: composed.opts.url, secrets: composed.secrets };
   let members;
   try {
     const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
@@ -70,7 +72,7 @@ export async function sendRequest() {
   } catch (error) {
     keepResponse(tab, null);
     notify('response', { tab, failure: errorText(error) });
-    members = requestLogMembers({ request, vars, error });
+    members = requestLogMembers({ request, vars, error, ...masking });
   }
   try {
     await writeLog(members);
