@@ -42,6 +42,7 @@ test('a file that cannot be read or parsed is announced and changes nothing', as
     { host: { readErrors: { [PATH]: 'Permission denied (os error 13)' } }, message: 'Permission denied (os error 13)' },
     { host: { files: { [PATH]: '{ not json' } }, message: /JSON/ },
     { host: { files: { [PATH]: '{"collections":{}}' } }, message: /^Not a workspace file: "collections" is an object, not a list\.$/ },
+    { host: { files: { [PATH]: `{"collections":[],"deep":${'['.repeat(8000)}${']'.repeat(8000)}}` } }, message: /^The file nests values 8001 levels deep;/ },
   ];
   for (const { host, message } of cases) {
     const workspace = seedWorkspace();

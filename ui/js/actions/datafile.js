@@ -2,6 +2,7 @@
 // What the user must be told is announced under 'file'; the file view says it.
 import { dataFileText, readDataFileText, DATA_FILE_NAME } from '../core/datafile.js';
 import { seedWorkspace, getReqById } from '../core/model.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { writePreference, forgetPreference } from '../preferences.js';
@@ -12,10 +13,6 @@ const SAVE_DEBOUNCE_MS = 500;
 
 // The pending debounced write, if any.
 let saveTimer = null;
-
-function errorText(error) {
-  return typeof error === 'string' ? error : (error?.message ?? String(error));
-}
 
 function link(path) {
   store.dataFilePath = path;

@@ -4,13 +4,10 @@
 import { getEnv } from '../core/model.js';
 import { tokenRequest, readTokenAnswer } from '../core/oauth.js';
 import { oauthLogMembers } from '../core/log-entry.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { writeLog } from './console.js';
-
-function errorText(error) {
-  return typeof error === 'string' ? error : String(error?.message ?? error);
-}
 
 // { missing } when a required setting is empty (nothing is sent); else, once the answer is in
 // and logged, { token, expiresIn } or { failure }.

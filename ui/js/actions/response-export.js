@@ -1,5 +1,6 @@
 // Saving the active tab's response body to a file the user chooses.
 import { bodyForExport } from '../core/response.js';
+import { errorText } from '../core/error-text.js';
 import { store } from '../store.js';
 import { host } from '../host.js';
 
@@ -22,6 +23,6 @@ export async function exportResponseBody(prepared = null) {
     await host.invoke('write_data', { path, content });
     return { path };
   } catch (error) {
-    return { error: typeof error === 'string' ? error : String(error?.message ?? error) };
+    return { error: errorText(error) };
   }
 }

@@ -1,6 +1,7 @@
 // The import's rules: one entry per file read, what its card says, the variable keys that
 // repeat across environment files, the records an import appends, and the words of its toast.
 import { parseJson } from './json-text.js';
+import { errorText } from './error-text.js';
 import { parsePmFile, pmUid } from './postman.js';
 import { newCollectionRecord } from './model.js';
 import { newEnvironmentRecord } from './environments.js';
@@ -22,7 +23,7 @@ export const CONFLICT_WARNING =
 
 // A file that could not be read, or whose text is not JSON.
 export function invalidFileEntry(filename, error) {
-  return { filename, parsed: { type: 'error', error: `Invalid JSON: ${error?.message ?? error}` }, envNameOverride: null };
+  return { filename, parsed: { type: 'error', error: `Invalid JSON: ${errorText(error)}` }, envNameOverride: null };
 }
 
 export function importEntryFromText(filename, text) {

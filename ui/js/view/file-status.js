@@ -1,6 +1,7 @@
 // The data file in the top bar: its name or "no file linked", the banner while unlinked, the
 // open, new and export buttons, and what the user is told about loads and writes.
 import { dataFileText, fileNameOf, DATA_FILE_NAME } from '../core/datafile.js';
+import { errorText } from '../core/error-text.js';
 import { store, onChange } from '../store.js';
 import { openFile, newFile } from '../actions/datafile.js';
 import { dlgAlert } from './widgets/dialogs.js';
@@ -27,10 +28,6 @@ function onFileChange({ saved, failure }) {
     return;
   }
   updateFileStatus(saved ? 'saved' : undefined);
-}
-
-function errorText(error) {
-  return error?.message ?? String(error);
 }
 
 export function exportData() {
