@@ -8,6 +8,7 @@ import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
 import { showToast } from '../widgets/toasts.js';
 import { copyText } from '../widgets/clipboard.js';
+import { wireDragResize } from '../widgets/drag-resize.js';
 import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
 import { showTimings, wireTimings } from './timings.js';
 
@@ -141,25 +142,11 @@ async function exportBody() {
 // The panel's height follows the handle, between 80 px and three quarters of the window; it
 // is kept for the rest of the run, for every tab.
 function wireResize() {
-  const $panel = $('#response-panel');
-  const $handle = $('#res-resize-handle');
-  let drag = null;
-  $handle.on('mousedown', (event) => {
-    event.preventDefault();
-    drag = { startY: event.clientY, startHeight: $panel.outerHeight() };
-    $handle.addClass('dragging');
-    $(document.body).addClass('row-resizing');
-  });
-  $(document).on('mousemove.response-resize', (event) => {
-    if (!drag) return;
-    const height = drag.startHeight + drag.startY - event.clientY;
-    $panel.css('height', `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`);
-  });
-  $(document).on('mouseup.response-resize', () => {
-    if (!drag) return;
-    drag = null;
-    $handle.removeClass('dragging');
-    $(document.body).removeClass('row-resizing');
+  const panel = document.getElementById('response-panel');
+  wireDragResize(document.getElementById('res-resize-handle'), {
+    axis: 'y',
+    startSize: () => panel.getBoundingClientRect().height,
+    resize: (height) => { panel.style.height = `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`; },
   });
 }
 
