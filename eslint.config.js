@@ -21,8 +21,11 @@ const NO_DOM = ['window', 'document', 'jQuery', '$'].map((name) => ({
 export default [
   { ignores: ['node_modules/**', 'build/**', 'build-sanitizer/**'] },
   { files: ['ui/js/**/*.js'], languageOptions: { globals: PAGE_GLOBALS } },
-  layer(['ui/js/core/**/*.js'], [
+  layer(['ui/js/core/*.js'], [
     { regex: '^\\.\\./', message: 'core imports only core' },
+  ], NO_DOM),
+  layer(['ui/js/core/*/**/*.js'], [
+    { regex: '^\\.\\./\\.\\./', message: 'core imports only core' },
   ], NO_DOM),
   layer(['ui/js/actions/**/*.js'], [
     { regex: '^\\.\\./view/', message: 'actions never import views; announce the change instead' },
