@@ -66,8 +66,9 @@ function isCredentialHeader(entry, auth) {
 }
 
 // inputs: { request (the working copy), urlText, collection, auth: { auth, inherited }, env }.
-// Returns null when there is no URL to send; else { opts, request, vars } — the host's
-// RequestOptions and the log entry's request record and variable resolutions.
+// Returns null when there is no URL to send; else { opts, request, vars, maskedHeaders } — the
+// host's RequestOptions, the log entry's request record and variable resolutions, and the
+// headers of opts with the credentials masked.
 export function composeSend({ request, urlText, collection, auth: effective, env }) {
   const tracker = createVarTracker(env);
   const { resolve } = tracker;
@@ -99,10 +100,10 @@ export function composeSend({ request, urlText, collection, auth: effective, env
     secretNames.has(resolution.key) && resolution.resolved !== resolution.raw
       ? { ...resolution, resolved: CREDENTIAL_MASK } : resolution));
 
-  // Built from entries, so that a header named __proto__ stays a member like any other.
-  const resolvedHeaders = Object.fromEntries(headers.entries
-    .filter((entry) => !NOT_LOGGED.includes(entry.name))
-    .map((entry) => [entry.name, masked.includes(entry) ? CREDENTIAL_MASK : entry.value]));
+  // Every header as sent, credentials masked: what a log entry or a copy shown by default may
+  // hold. Built from entries, so that a header named __proto__ stays a member like any other.
+  const maskedEntries = headers.entries.map((entry) => [entry.name, masked.includes(entry) ? CREDENTIAL_MASK : entry.value]);
+  const resolvedHeaders = Object.fromEntries(maskedEntries.filter(([name]) => !NOT_LOGGED.includes(name)));
 
   return {
     opts: {
@@ -124,5 +125,6 @@ export function composeSend({ request, urlText, collection, auth: effective, env
       resolvedHeaders,
     },
     vars,
+    maskedHeaders: Object.fromEntries(maskedEntries),
   };
 }

@@ -9,11 +9,13 @@ export class ShellSyntaxError extends Error {}
 
 const NAME = /^[A-Za-z_][A-Za-z0-9_]*/;
 
-// cmd: a caret before a quote or at a line's end; PowerShell: a backtick at a line's end, or
-// curl named as curl.exe (in PowerShell "curl" alone is another command).
+// Told first by the character that continues a line (\ in bash, ^ in cmd, ` in PowerShell);
+// on one line, cmd by a first argument in ^"…^", PowerShell by $env: or by curl named as
+// curl.exe (in PowerShell "curl" alone is another command).
 export function guessDialect(text) {
   const source = String(text);
-  if (/\^"|\^\r?\n/.test(source)) return 'cmd';
+  if (/\\\r?\n/.test(source)) return 'bash';
+  if (/\^\r?\n/.test(source) || /^\s*\S+\s+\^"/.test(source)) return 'cmd';
   if (/`\r?\n|\$env:/.test(source) || /^\s*(&\s*)?curl\.exe\b/i.test(source)) return 'powershell';
   return 'bash';
 }
