@@ -22,7 +22,7 @@ test('a string literal reads back as the same text in JavaScript', () => {
 // Each snippet carries the method, the URL, every header with its value and the exact body,
 // each as a literal: Python writes text beyond ASCII as UTF-8 bytes.
 const writers = [
-  { name: 'fetch', write: fetchSnippet, value: stringLiteral, body: (text) => `  body: ${stringLiteral(text)},` },
+  { name: 'fetch', write: fetchSnippet, value: (text) => (/^[\x00-\x7f]*$/.test(text) ? stringLiteral(text) : `utf8(${stringLiteral(text)})`), body: (text) => `  body: ${stringLiteral(text)},` },
   { name: 'python', write: pythonSnippet, value: (text) => (/^[\x00-\x7f]*$/.test(text) ? stringLiteral(text) : `${stringLiteral(text)}.encode("utf-8")`), body: (text) => `    data=${stringLiteral(text)}.encode("utf-8"),` },
   { name: 'go', write: goSnippet, value: stringLiteral, body: (text) => `strings.NewReader(${stringLiteral(text)})`, noBody: ', nil)' },
 ];

@@ -20,12 +20,22 @@ function isAscii(text) {
   return /^[\x00-\x7f]*$/.test(text);
 }
 
+// fetch sends each character of a header value as one byte; the app sends UTF-8, so a value
+// beyond ASCII is handed over as its UTF-8 bytes.
+const FETCH_UTF8 = [
+  '// Header values go out one byte per character: these are the UTF-8 bytes of the text.',
+  'const utf8 = (text) => String.fromCharCode(...new TextEncoder().encode(text));',
+  '',
+];
+
 export function fetchSnippet(sent) {
-  const lines = [`const response = await fetch(${stringLiteral(sent.url)}, {`, `  method: ${stringLiteral(sent.method)},`];
   const names = Object.keys(sent.headers);
+  const beyondAscii = names.some((name) => !isAscii(sent.headers[name]));
+  const headerValue = (value) => (isAscii(value) ? stringLiteral(value) : `utf8(${stringLiteral(value)})`);
+  const lines = [...(beyondAscii ? FETCH_UTF8 : []), `const response = await fetch(${stringLiteral(sent.url)}, {`, `  method: ${stringLiteral(sent.method)},`];
   if (names.length > 0) {
     lines.push('  headers: {');
-    for (const name of names) lines.push(`    ${stringLiteral(name)}: ${stringLiteral(sent.headers[name])},`);
+    for (const name of names) lines.push(`    ${stringLiteral(name)}: ${headerValue(sent.headers[name])},`);
     lines.push('  },');
   }
   if (sent.body !== null) lines.push(`  body: ${stringLiteral(sent.body)},`);
