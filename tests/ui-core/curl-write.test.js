@@ -4,6 +4,7 @@ import { curlCommand, bashQuote, cmdQuote } from '../../ui/js/core/curl/write.js
 import { sentRequest, wireUrl } from '../../ui/js/core/curl/sent.js';
 import { splitWords } from '../../ui/js/core/curl/shell-words.js';
 import { composeSend } from '../../ui/js/core/compose.js';
+import { CODE_FORMATS } from '../../ui/js/core/curl/snippets.js';
 
 const NASTY = [
   "it's", '"', '\\', '\\"', 'a\\\\', 'end\\', '%PATH%', '100%', '%^', '^&|<>()!', '$HOME ${X} $(ls)', '`ls`', '#!',
@@ -120,4 +121,29 @@ test('credentials are masked by the rule of the log unless the user asks for the
   });
   assert.equal(sentRequest(composed, { secrets: true }).headers['X-Key'], 'k');
   assert.deepEqual(composed.request.resolvedHeaders, { authorization: '********', 'X-Plain': 'p', 'X-Key': '********' }, 'the log records the same masks');
+});
+
+test('the copy shown by default masks what the log masks, wherever it stands: URL, headers and body', () => {
+  const request = {
+    name: 'R', method: 'POST', url: 'https://ann:pw@a.test/x?key={{tok}}',
+    headers: [{ k: 'Cookie', v: 'sid=1' }, { k: 'X-Echo', v: 'is {{tok}}' }], body: 'token={{tok}}', bodyType: 'text', formData: [],
+    auth: { type: 'bearer', token: '{{tok}}' },
+  };
+  const env = { id: 'e', name: 'Local', vars: [{ k: 'tok', v: 'T0K3N' }] };
+  const composed = composeSend({ request, urlText: request.url, collection: null, auth: { auth: request.auth, inherited: false }, env });
+  const masked = sentRequest(composed);
+  assert.deepEqual(masked, {
+    method: 'POST',
+    url: 'https://ann:********@a.test/x?key=********',
+    headers: {
+      'User-Agent': 'Korvane/1.0', Accept: '*/*', Connection: 'keep-alive', Cookie: '********', 'X-Echo': 'is ********',
+      Authorization: '********', 'Content-Type': 'text/plain',
+    },
+    body: 'token=********',
+  });
+  for (const format of CODE_FORMATS) {
+    const text = format.write(masked);
+    assert.equal(text.includes('T0K3N') || text.includes(':pw@'), false, format.id);
+  }
+  assert.equal(sentRequest(composed, { secrets: true }).body, 'token=T0K3N');
 });

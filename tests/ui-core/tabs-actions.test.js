@@ -124,13 +124,13 @@ test('each request tab keeps its editor tab; the Body tab gives a request withou
   loadRequest(A);
   chooseEditorTab('auth');
   loadRequest(B);
-  assert.equal(store.activeTab, 'params');
+  assert.equal(store.activeEditorTab, 'params');
   assert.equal(store.current.bodyType, undefined);
   const seen = announcements(() => chooseEditorTab('body'));
   assert.deepEqual(seen.map(({ topic }) => topic), ['workspace', 'editorTab'], 'choosing commits first');
   assert.equal(store.current.bodyType, 'json');
   switchToTab(0);
-  assert.equal(store.activeTab, 'auth');
+  assert.equal(store.activeEditorTab, 'auth');
 });
 
 test('path variables follow the URL while the Params tab is shown, keeping values by name', () => {

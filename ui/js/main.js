@@ -3,7 +3,6 @@
 import { host } from './host.js';
 import { store, notify } from './store.js';
 import { startAutosave } from './actions/autosave.js';
-import { startCancelOnClose } from './actions/send.js';
 import { restoreFileHandle } from './actions/datafile.js';
 import { loadRequest } from './actions/tabs.js';
 import { wireSidebarResize, applyStoredSidebarWidth, wireContextMenuBlock } from './view/layout.js';
@@ -25,7 +24,6 @@ const $ = window.jQuery;
 // restore is pending.
 function wireControls() {
   startAutosave();
-  startCancelOnClose();
   wireTabBar();
   wireSidebarResize();
   applyStoredSidebarWidth();

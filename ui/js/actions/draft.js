@@ -38,7 +38,7 @@ export function setUrl(url) {
   if (!current) return;
   current.url = url;
   current.params = paramRowsFromUrl(url);
-  if (store.activeTab === 'params') alignPathVariables(current);
+  if (store.activeEditorTab === 'params') alignPathVariables(current);
   edited('url');
 }
 
@@ -60,7 +60,7 @@ export function setPathVariable(name, value) {
 export function setBodyKind(kind) {
   if (!store.current) return;
   store.current.bodyType = kind;
-  prepareEditorTab(store.tabs[store.activeTabIdx]);
+  prepareEditorTab(store.activeTabRecord);
   edited('bodyType');
 }
 

@@ -17,7 +17,7 @@ function errorText(error) {
 export async function requestToken(auth) {
   const request = tokenRequest(auth, getEnv(store.state));
   if (request.missing) return request;
-  const { opts, tokenUrl, tokenField, credMethod } = request;
+  const { opts, tokenUrl, tokenField, credMethod, secrets } = request;
   let outcome;
   try {
     outcome = readTokenAnswer(await host.invoke('send_request', { opts }), tokenField);
@@ -25,11 +25,11 @@ export async function requestToken(auth) {
     outcome = { failure: errorText(error) };
   }
   if (outcome.failure !== undefined) {
-    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure }));
+    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure, secrets }));
     return outcome;
   }
   auth.token = outcome.token;
   notify('draft', { field: 'auth' });
-  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod }));
+  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod, secrets }));
   return outcome;
 }

@@ -15,7 +15,7 @@ export const NOT_KEPT_MESSAGE = 'This entry holds no request to copy.';
 // ("curl-bash", "curl-cmd", "fetch", "python", "go"): { text } or { error }. Credentials are
 // masked unless `secrets`.
 export function activeRequestCode(formatId, { secrets = false } = {}) {
-  const tab = store.tabs[store.activeTabIdx];
+  const tab = store.activeTabRecord;
   const composed = tab ? composeTab(tab) : null;
   if (!composed) return { error: NO_URL_MESSAGE };
   return { text: codeFor(formatId, sentRequest(composed, { secrets })) };

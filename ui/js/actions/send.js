@@ -5,7 +5,7 @@ import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
-import { store, notify, onChange } from '../store.js';
+import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
 import { writeLog } from './console.js';
@@ -29,20 +29,12 @@ export async function cancelSend(tab) {
   }
 }
 
-// A tab closed with a send in flight takes its send with it.
-export function startCancelOnClose() {
-  return onChange('tabs', () => {
-    for (const tab of sending.keys()) {
-      if (!store.tabs.includes(tab)) cancelSend(tab);
-    }
-  });
-}
-
 function errorText(error) {
   return typeof error === 'string' ? error : String(error?.message ?? error);
 }
 
-// The answer, as the tab keeps it; dropped when the tab was closed meanwhile.
+// The answer, as the tab keeps it; dropped when the tab was closed meanwhile. Closing a tab
+// leaves its exchange to complete and be logged: only Cancel stops it.
 function keepResponse(tab, record) {
   if (store.tabs.includes(tab)) tab.response = record;
 }
@@ -61,7 +53,7 @@ export function composeTab(tab) {
 }
 
 export async function sendRequest() {
-  const tab = store.tabs[store.activeTabIdx];
+  const tab = store.activeTabRecord;
   if (!tab || sending.has(tab)) return;
   saveCurrentToState();
   const composed = composeTab(tab);
@@ -71,6 +63,8 @@ export async function sendRequest() {
   sending.set(tab, requestId);
   notify('send', { tab, state: 'sending' });
   const { request, vars } = composed;
+  // What the failure's text may quote, masked as the request record is.
+  const masking = { sentUrl: composed.opts.url, secrets: composed.secrets };
   let members;
   try {
     const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
@@ -84,7 +78,7 @@ export async function sendRequest() {
   } catch (error) {
     keepResponse(tab, null);
     notify('response', { tab, failure: errorText(error) });
-    members = requestLogMembers({ request, vars, error });
+    members = requestLogMembers({ request, vars, error, ...masking });
   }
   try {
     await writeLog(members, { composed });

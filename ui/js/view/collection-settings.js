@@ -3,7 +3,7 @@
 import {
   collectionById, colAuthOf, setColAuthType, setColAuthField, saveColSettings,
 } from '../actions/collection-settings.js';
-import { element } from './widgets/dom.js';
+import { element, textField } from './widgets/dom.js';
 import { openModal } from './widgets/dialogs.js';
 import { showToast } from './widgets/toasts.js';
 
@@ -39,13 +39,8 @@ function shownType(type) {
 }
 
 function textInput(id, className, value, placeholder, type = 'text') {
-  const input = element('input', className);
+  const input = textField(className, value, placeholder, type);
   input.id = id;
-  input.type = type;
-  input.value = value ?? '';
-  input.placeholder = placeholder;
-  input.spellcheck = false;
-  input.autocomplete = 'off';
   return input;
 }
 

@@ -1,6 +1,6 @@
 // Page-wide behaviour that belongs to no single feature: the sidebar's resize handle and the
 // blocked page context menu.
-import { readPreference, writePreference } from '../preferences.js';
+import { storedSidebarWidth, keepSidebarWidth } from '../actions/look.js';
 
 const $ = window.jQuery;
 
@@ -32,12 +32,12 @@ export function wireSidebarResize() {
     drag = null;
     $handle.removeClass('dragging');
     $(document.body).removeClass('col-resizing');
-    writePreference('sidebarWidth', Math.round($sidebar.outerWidth()));
+    keepSidebarWidth(Math.round($sidebar.outerWidth()));
   });
 }
 
 export function applyStoredSidebarWidth() {
-  const width = parseInt(readPreference('sidebarWidth'), 10);
+  const width = parseInt(storedSidebarWidth(), 10);
   if (width >= SIDEBAR_MIN && width <= SIDEBAR_MAX) $('#sidebar').css('width', `${width}px`);
 }
 

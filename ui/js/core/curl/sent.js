@@ -1,5 +1,6 @@
 // A composed send as other programs should repeat it: the method, URL, headers and body that
 // go on the wire, with credentials masked unless the user asks for them.
+import { maskSecrets } from '../log-entry.js';
 
 // The same percent-encoding the host gives a URL's path and query before it sends them (as
 // browsers do), so that a program handed the URL sends the same bytes. The fragment is never
@@ -28,14 +29,19 @@ export function wireUrl(url) {
 }
 
 // { method, url, headers, body } of a composed send (composeSend): the method in capitals as the
-// host sends it, the URL as it goes on the wire, and the headers masked unless `secrets`.
+// host sends it and the URL as it goes on the wire. Unless `secrets`, masked by the log's rule:
+// the URL as the log records it, credential headers as the log lists them, and every secret
+// text the log masks wherever else it stands.
 export function sentRequest(composed, { secrets = false } = {}) {
   const { method, url, headers, body } = composed.opts;
+  const sent = { method: String(method).toUpperCase(), url: wireUrl(url), headers, body };
+  if (secrets) return sent;
+  const mask = (text) => maskSecrets(text, composed.secrets);
   return {
-    method: String(method).toUpperCase(),
-    url: wireUrl(url),
-    headers: secrets ? headers : composed.maskedHeaders,
-    body,
+    ...sent,
+    url: wireUrl(composed.request.url),
+    headers: Object.fromEntries(Object.entries(composed.maskedHeaders).map(([name, value]) => [name, mask(value)])),
+    body: body === null ? null : mask(body),
   };
 }
 

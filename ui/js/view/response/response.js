@@ -90,24 +90,20 @@ function showFailure(message) {
   renderResHeaders([]);
 }
 
-function activeTab() {
-  return store.tabs[store.activeTabIdx] ?? null;
-}
-
 // The Send button and the Cancel button follow whether the active tab is sending.
 function showSendButton() {
-  const busy = isSending(activeTab());
+  const busy = isSending(store.activeTabRecord);
   $('#send-btn').prop('disabled', busy).text(busy ? '...' : 'Send');
   $('#res-cancel-btn').toggle(busy);
 }
 
 function onSend({ tab, state }) {
-  if (tab === activeTab() && state === 'sending') showWaiting();
+  if (tab === store.activeTabRecord && state === 'sending') showWaiting();
   showSendButton();
 }
 
 function onResponse({ tab, failure }) {
-  if (tab !== activeTab()) return;
+  if (tab !== store.activeTabRecord) return;
   if (failure !== undefined) showFailure(failure);
   else showTabResponse(tab.response, { fresh: true });
 }
@@ -170,8 +166,8 @@ function wireResize() {
 export function wireResponse() {
   onChange('tabs', () => {
     // A tab whose send is in flight shows its waiting state, with the Cancel button.
-    if (isSending(activeTab())) showWaiting();
-    else showTabResponse(activeTab()?.response);
+    if (isSending(store.activeTabRecord)) showWaiting();
+    else showTabResponse(store.activeTabRecord?.response);
     showSendButton();
   });
   onChange('send', onSend);
@@ -187,7 +183,7 @@ export function wireResponse() {
   $('#res-copy-btn').on('click', copyBody);
   $('#res-export-btn').on('click', exportBody);
   $('#res-close').on('click', () => $('#response-panel').hide());
-  $('#res-cancel-btn').on('click', () => cancelSend(activeTab()));
+  $('#res-cancel-btn').on('click', () => cancelSend(store.activeTabRecord));
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
   wireLargeBody(copyBody);
