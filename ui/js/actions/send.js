@@ -36,18 +36,24 @@ function keepResponse(tab, record) {
   if (store.tabs.includes(tab)) tab.response = record;
 }
 
-export async function sendRequest() {
-  const tab = store.activeTabRecord;
-  if (!tab || sending.has(tab)) return;
-  saveCurrentToState();
+// What a send of the tab's request would send now (composeSend), or null without a URL. The
+// Send button and every copy of the request as a command or code take it from here.
+export function composeTab(tab) {
   const collection = getColForReq(store.state, tab.reqId);
-  const composed = composeSend({
+  return composeSend({
     request: tab.current,
     urlText: tab.current.url,
     collection,
     auth: resolveEffectiveAuth(tab.current.auth, collection),
     env: getEnv(store.state),
   });
+}
+
+export async function sendRequest() {
+  const tab = store.activeTabRecord;
+  if (!tab || sending.has(tab)) return;
+  saveCurrentToState();
+  const composed = composeTab(tab);
   if (!composed) return;
 
   const requestId = crypto.randomUUID();
@@ -72,7 +78,7 @@ export async function sendRequest() {
     members = requestLogMembers({ request, vars, error, ...masking });
   }
   try {
-    await writeLog(members);
+    await writeLog(members, { composed });
   } finally {
     sending.delete(tab);
     notify('send', { tab, state: 'idle' });

@@ -111,21 +111,22 @@ function maskedForLog({ headers, authName, tracker, env, url, urlText, collectio
     urlPassword(url),
   ])].filter(Boolean);
   const maskedEnv = maskedEnvironment(env, secretNames);
+  // Built from entries, so that a header named __proto__ stays a member like any other.
+  const maskedHeaders = headers.entries.map((entry) => [entry.name, masked.includes(entry) ? CREDENTIAL_MASK : entry.value]);
   return {
     url: maskUrlPassword(composeUrl(urlText, collection, pathParams, (text) => resolveVars(text, maskedEnv))),
-    // Built from entries, so that a header named __proto__ stays a member like any other.
-    resolvedHeaders: Object.fromEntries(headers.entries
-      .filter((entry) => !NOT_LOGGED.includes(entry.name))
-      .map((entry) => [entry.name, masked.includes(entry) ? CREDENTIAL_MASK : entry.value])),
+    headers: Object.fromEntries(maskedHeaders),
+    resolvedHeaders: Object.fromEntries(maskedHeaders.filter(([name]) => !NOT_LOGGED.includes(name))),
     vars: tracker.resolutions.map((resolution) => loggedResolution(resolution, secretNames)),
     secrets,
   };
 }
 
 // inputs: { request (the working copy), urlText, collection, auth: { auth, inherited }, env }.
-// Returns null when there is no URL to send; else { opts, request, vars, secrets } — the
-// host's RequestOptions, the log entry's request record and variable resolutions with every
-// credential masked, and the texts masked there (to mask them in a failure's text too).
+// Returns null when there is no URL to send; else { opts, request, vars, secrets, maskedHeaders }
+// — the host's RequestOptions, the log entry's request record and variable resolutions with
+// every credential masked, the texts masked there (to mask them in a failure's text too), and
+// every header of opts as the log would show it (the fixed ones too), for copies of the send.
 export function composeSend({ request, urlText, collection, auth: effective, env }) {
   const tracker = createVarTracker(env);
   const { resolve } = tracker;
@@ -171,5 +172,6 @@ export function composeSend({ request, urlText, collection, auth: effective, env
     },
     vars: logged.vars,
     secrets: logged.secrets,
+    maskedHeaders: logged.headers,
   };
 }
