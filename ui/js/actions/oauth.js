@@ -27,6 +27,9 @@ export async function requestToken(auth) {
   }
   auth.token = outcome.token;
   notify('draft', { field: 'auth' });
+  // The record is the stored request's own since its Auth tab was chosen (that commit shares
+  // it), so the token reaches the file with this write whichever tab is active by now.
+  notify('workspace', { persist: true, redraw: false });
   await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod, secrets }));
   return outcome;
 }
