@@ -78,6 +78,14 @@ for (const { name, marker, readsAs } of layoutCases) {
   });
 }
 
+test('a file starting with a byte-order mark reads as without it, and is written back without it', () => {
+  const text = dataFileText(seedWorkspace());
+  const workspace = readDataFileText(`\uFEFF${text}`);
+  assert.deepEqual(workspace, readDataFileText(text));
+  assert.equal(dataFileText(workspace), text);
+  assert.throws(() => readDataFileText(`\uFEFF\uFEFF${text}`), SyntaxError, 'only one mark, at the start');
+});
+
 test('a text that is not JSON throws the parser\'s error', () => {
   assert.throws(() => readDataFileText('{ nope'), SyntaxError);
 });

@@ -16,6 +16,7 @@ let saveTimer = null;
 
 function link(path) {
   store.dataFilePath = path;
+  store.saveFailure = null;
   store.storedDataPath = path;
   writePreference('dataPath', path);
 }
@@ -98,7 +99,9 @@ export async function newFile() {
   await writeFile();
 }
 
-// Writes the whole workspace to the linked file now; with no file linked, does nothing.
+// Writes the whole workspace to the linked file now; with no file linked, does nothing. A
+// failure, of the host or of making the text, is announced every time, and the next write
+// tries again. What is remembered belongs to the file still linked when the answer comes.
 export async function writeFile() {
   const path = store.dataFilePath;
   if (!path) return;
@@ -106,8 +109,12 @@ export async function writeFile() {
     await host.invoke('write_data', { path, content: dataFileText(store.state) });
   } catch (error) {
     console.error('Save failed:', error);
+    const failure = errorText(error);
+    if (store.dataFilePath === path) store.saveFailure = failure;
+    notify('file', { saveFailure: failure, path });
     return;
   }
+  if (store.dataFilePath === path) store.saveFailure = null;
   notify('file', { saved: true });
 }
 
