@@ -2,14 +2,13 @@
 // waiting and failure states of a send, copy, export, close and resize; and the Send button,
 // which shows whether the active tab is sending.
 import { fileNameOf } from '../../core/datafile.js';
-import { bodyForExport, isLargeBody } from '../../core/response.js';
 import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
 import { showToast } from '../widgets/toasts.js';
 import { copyText } from '../widgets/clipboard.js';
 import { wireDragResize } from '../widgets/drag-resize.js';
-import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
+import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
 
 const $ = window.jQuery;
@@ -21,7 +20,7 @@ const HEADER_COPIED_MS = 1200;
 const MIN_HEIGHT = 80;
 
 export function hideResponse() {
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
@@ -60,20 +59,14 @@ export function showTabResponse(record, { fresh = false } = {}) {
   $('#res-time').text(record.time);
   $('#res-size').text(record.size);
   showTimings(record);
-  if (record.bodyHtml === null) {
-    showLargeBody(record.text);
-  } else {
-    leaveLargeBody();
-    // The body markup was built from escaped text.
-    $('#res-body').html(record.bodyHtml);
-  }
+  showBody(record.text);
   $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
   renderResHeaders(record.hdrs);
 }
 
 function showWaiting() {
   showPanel();
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
@@ -83,7 +76,7 @@ function showWaiting() {
 
 function showFailure(message) {
   showPanel();
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
   $('#res-body').text(`Request failed: ${message}`);
@@ -112,7 +105,7 @@ function onResponse({ tab, failure }) {
 async function copyBody() {
   const text = store.lastResponseText;
   if (!text) return;
-  const prepared = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
+  const prepared = await bodyContent(text);
   if (!prepared || !(await copyText(prepared.content))) return;
   const $button = $('#res-copy-btn').text(COPIED_LABEL);
   showToast('Response copied to clipboard', 'success', 2000);
@@ -128,12 +121,10 @@ async function copyHeaderValue(button) {
 
 async function exportBody() {
   const text = store.lastResponseText;
-  let prepared = null;
-  if (isLargeBody(text)) {
-    prepared = await largeBodyContent(text);
-    // Another body was shown before this one was ready: there is nothing of it to write.
-    if (!prepared) return;
-  }
+  if (!text) return;
+  const prepared = await bodyContent(text);
+  // Another body was shown before this one was ready: there is nothing of it to write.
+  if (!prepared) return;
   const outcome = await exportResponseBody(prepared);
   if (outcome?.path) showToast(`Exported to ${fileNameOf(outcome.path)}`, 'success', 2500);
   else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
@@ -173,6 +164,6 @@ export function wireResponse() {
   $('#res-cancel-btn').on('click', () => cancelSend(store.activeTabRecord));
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
-  wireLargeBody(copyBody);
+  wireBody(copyBody);
   wireTimings();
 }
