@@ -215,14 +215,21 @@ test('cancel: shown only while the tab is sending; a cancelled send is a failure
   assert.deepEqual(JSON.parse((await hostCalls(page, 'append_log')).at(-1).args.line).error, { message: 'cancelled', stack: null });
 });
 
-test('cancel: closing a tab with a send in flight cancels that send', async () => {
+test('closing a tab with a send in flight cancels nothing: the answer is dropped with the tab and logged as info', async () => {
   await openRequests();
   await configure({ holdSends: true });
   await page.click('#send-btn');
   await page.hover('.req-tab-pill[data-idx="1"]');
   await page.click('.req-tab-pill[data-idx="1"] .req-tab-close');
-  await eventually(async () => assert.equal((await hostCalls(page, 'cancel_request')).length, 1));
-  assert.equal((await hostCalls(page, 'cancel_request'))[0].args.requestId, (await hostCalls(page, 'send_request'))[0].args.opts.requestId);
+  await answerSend(CREATED);
+  await eventually(async () => assert.equal((await hostCalls(page, 'append_log')).length, 1));
+  assert.deepEqual(await hostCalls(page, 'cancel_request'), []);
+  const line = JSON.parse((await hostCalls(page, 'append_log'))[0].args.line);
+  assert.deepEqual([line.level, line.request.name, line.response.status], ['info', 'Create order', 201]);
+  assert.equal(await page.locator('#console-body .clog-row').last().getAttribute('class'), 'clog-row level-info');
+  assert.deepEqual(await page.evaluate(async () => (await import('/js/store.js')).store.tabs.map((tab) => [tab.reqId, tab.response])), [['b', null]],
+    'the tab left open keeps no answer of the closed one');
+  assert.equal((await panel()).button, 'Send');
 });
 
 test('timings: the HTTP version beside the time, and the waterfall of the phases under it', async () => {

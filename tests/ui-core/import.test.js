@@ -202,3 +202,37 @@ test('pmDoImport without environments keeps the active one; a file lacking the e
   assert.deepEqual(store.state.environments.map(({ name, vars }) => ({ name, vars })), [{ name: 'g', vars: [{ k: 'region', v: 'eu' }] }]);
   assert.equal(store.state.activeEnvId, store.state.environments[0].id);
 });
+
+test('a file of curl commands becomes a collection named after the file, one request per command', () => {
+  const entry = importEntryFromText('orders.sh', `#!/bin/sh
+curl -s https://shop.test/orders -H 'Authorization: Bearer t'
+curl -X POST https://shop.test/orders --json '{"qty":1}'
+`);
+  assert.equal(entry.parsed.type, 'curl');
+  assert.equal(isImportable(entry), true);
+  assert.equal(cardName(entry), 'orders.sh');
+  assert.deepEqual(entry.parsed.stats, { requests: 2, vars: 0 });
+  assert.deepEqual(entry.parsed.data.notes, ['GET /orders: Left out, as they change how curl connects or what it prints: -s.']);
+  const { collections, environments, requests } = buildImport([entry]);
+  assert.equal(collections.length, 1);
+  assert.deepEqual(environments, []);
+  assert.equal(requests, 2);
+  const [made] = collections;
+  assert.equal(made.name, 'orders');
+  assert.match(made.id, ID);
+  assert.deepEqual(made.requests.map((req) => [req.name, req.method, req.url, req.bodyType, req.auth.type]), [
+    ['GET /orders', 'GET', 'https://shop.test/orders', 'none', 'bearer'],
+    ['POST /orders', 'POST', 'https://shop.test/orders', 'json', 'inherit'],
+  ]);
+  assert.match(made.requests[0].id, ID);
+  assert.equal(made.requests[0].auth.oauthMode, 'manual', 'a full auth record');
+  assert.equal(importSummary({ collections: 1, environments: 0, requests: 2 }), 'Imported 1 collection, 2 requests');
+});
+
+test('a curl file that cannot be read is an error card with its reason; JSON that merely mentions curl stays JSON', () => {
+  const broken = importEntryFromText('bad.sh', "curl 'https://x.test");
+  assert.deepEqual(broken.parsed, { type: 'error', error: 'The command ends inside a quoted text: a closing quote is missing.' });
+  assert.equal(isImportable(broken), false);
+  assert.equal(importEntryFromText('e.json', '{"name": "curl x", "values": []}').parsed.type, 'environment');
+  assert.equal(importEntryFromText('notes.txt', 'curling is a sport').parsed.error.startsWith('Invalid JSON: '), true);
+});

@@ -3,7 +3,6 @@
 import { host } from './host.js';
 import { store, notify } from './store.js';
 import { startAutosave } from './actions/autosave.js';
-import { startCancelOnClose } from './actions/send.js';
 import { restoreFileHandle } from './actions/datafile.js';
 import { loadRequest } from './actions/tabs.js';
 import { wireSidebarResize, applyStoredSidebarWidth, wireContextMenuBlock } from './view/layout.js';
@@ -17,6 +16,7 @@ import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
 import { wireImport } from './view/import.js';
 import { wireHelp } from './view/help.js';
+import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
 
 const $ = window.jQuery;
@@ -25,7 +25,6 @@ const $ = window.jQuery;
 // restore is pending.
 function wireControls() {
   startAutosave();
-  startCancelOnClose();
   wireTabBar();
   wireSidebarResize();
   applyStoredSidebarWidth();
@@ -40,6 +39,7 @@ function wireControls() {
   wireImport();
   wireHelp();
   wireConsole();
+  wireLogoPulse();
 }
 
 function showSeedWorkspace() {

@@ -22,10 +22,6 @@ export const TOPICS = Object.freeze([
 
 const events = new EventTarget();
 
-function activeTabRecord() {
-  return store.tabs[store.activeTabIdx] ?? null;
-}
-
 export const store = {
   // The workspace: collections, environments, the active environment.
   state: seedWorkspace(),
@@ -37,27 +33,31 @@ export const store = {
   // Why the last write to the linked file failed, or null once a write succeeds or another
   // file is linked: the workspace on screen is then not what the file holds.
   saveFailure: null,
-  // The open request tabs in opening order: { reqId, current, activeTab, response }.
+  // The open request tabs in opening order: { reqId, current, editorTab, response }.
   tabs: [],
   // The position of the active tab in tabs, or -1 with no tab open.
   activeTabIdx: -1,
   // The console's entries, oldest first.
   consoleLogs: [],
+  // The record of the active request tab, or null with no tab open.
+  get activeTabRecord() {
+    return this.tabs[this.activeTabIdx] ?? null;
+  },
   // The active tab's working copy, or null.
   get current() {
-    return activeTabRecord()?.current ?? null;
+    return this.activeTabRecord?.current ?? null;
   },
   // The id of the request the active tab shows, or null.
   get activeReqId() {
-    return activeTabRecord()?.reqId ?? null;
+    return this.activeTabRecord?.reqId ?? null;
   },
-  // The editor tab the active request tab shows.
-  get activeTab() {
-    return activeTabRecord()?.activeTab || 'params';
+  // The editor tab (params, headers, body, auth) the active request tab shows.
+  get activeEditorTab() {
+    return this.activeTabRecord?.editorTab || 'params';
   },
   // The body text of the active tab's last response, or null.
   get lastResponseText() {
-    return activeTabRecord()?.response?.text ?? null;
+    return this.activeTabRecord?.response?.text ?? null;
   },
 };
 

@@ -2,7 +2,7 @@
 // same fake host the browser tests use. Import this before any module of the page, since the
 // page takes the host once at load.
 import { installFakeHost } from '../../ui-browser/support/fake-host.js';
-import { store } from '../../../ui/js/store.js';
+import { store, onChange } from '../../../ui/js/store.js';
 
 class MemoryStorage {
   #items = new Map();
@@ -37,4 +37,16 @@ export function workspaceOf(...collections) {
 
 export function collection(id, requests, extra = {}) {
   return { id, name: `Collection ${id}`, open: true, baseUrl: '', requests, ...extra };
+}
+
+// What is announced under the topics while fn runs, each detail with its topic.
+export function announcedDuring(topics, fn) {
+  const seen = [];
+  const stops = topics.map((topic) => onChange(topic, (detail) => seen.push({ topic, ...detail })));
+  try {
+    fn();
+  } finally {
+    stops.forEach((stop) => stop());
+  }
+  return seen;
 }

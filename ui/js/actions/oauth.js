@@ -14,7 +14,7 @@ import { writeLog } from './console.js';
 export async function requestToken(auth) {
   const request = tokenRequest(auth, getEnv(store.state));
   if (request.missing) return request;
-  const { opts, tokenUrl, tokenField, credMethod } = request;
+  const { opts, tokenUrl, tokenField, credMethod, secrets } = request;
   let outcome;
   try {
     outcome = readTokenAnswer(await host.invoke('send_request', { opts }), tokenField);
@@ -22,11 +22,14 @@ export async function requestToken(auth) {
     outcome = { failure: errorText(error) };
   }
   if (outcome.failure !== undefined) {
-    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure }));
+    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure, secrets }));
     return outcome;
   }
   auth.token = outcome.token;
   notify('draft', { field: 'auth' });
-  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod }));
+  // The record is the stored request's own since its Auth tab was chosen (that commit shares
+  // it), so the token reaches the file with this write whichever tab is active by now.
+  notify('workspace', { persist: true, redraw: false });
+  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod, secrets }));
   return outcome;
 }

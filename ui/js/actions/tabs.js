@@ -10,13 +10,13 @@ import { store, notify } from '../store.js';
 // OAuth2 choices filled in.
 export function prepareEditorTab(tab) {
   const current = tab.current;
-  if (tab.activeTab === 'params') alignPathVariables(current);
-  if (tab.activeTab === 'headers' && !Array.isArray(current.headers)) current.headers = [];
-  if (tab.activeTab === 'auth') {
+  if (tab.editorTab === 'params') alignPathVariables(current);
+  if (tab.editorTab === 'headers' && !Array.isArray(current.headers)) current.headers = [];
+  if (tab.editorTab === 'auth') {
     if (!current.auth || typeof current.auth !== 'object') current.auth = defaultRequestAuth();
     fillOAuthDefaults(current.auth);
   }
-  if (tab.activeTab === 'body') {
+  if (tab.editorTab === 'body') {
     if (!current.bodyType) current.bodyType = DEFAULT_BODY_KIND;
     if (current.bodyType === 'form' && !Array.isArray(current.formData)) current.formData = [];
   }
@@ -24,7 +24,7 @@ export function prepareEditorTab(tab) {
 
 function activate(idx) {
   const tab = store.tabs[idx];
-  if (!tab.activeTab) tab.activeTab = 'params';
+  if (!tab.editorTab) tab.editorTab = 'params';
   store.activeTabIdx = idx;
   prepareEditorTab(tab);
 }
@@ -91,10 +91,10 @@ export function saveRequest() {
 // Choosing an editor tab commits the working copy and shows the tab, which the request tab
 // keeps for when it is shown again.
 export function chooseEditorTab(id) {
-  const tab = store.tabs[store.activeTabIdx];
+  const tab = store.activeTabRecord;
   if (!tab) return;
   saveCurrentToState();
-  tab.activeTab = id;
+  tab.editorTab = id;
   prepareEditorTab(tab);
   notify('editorTab');
 }

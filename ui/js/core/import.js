@@ -6,6 +6,8 @@ import { decodeUtf8 } from './utf8.js';
 import { parsePmFile, pmUid } from './postman.js';
 import { newCollectionRecord } from './model.js';
 import { newEnvironmentRecord } from './environments.js';
+import { looksLikeCurl } from './curl/parse.js';
+import { curlFileEntry } from './curl/records.js';
 
 // Icon and badge label of each kind of entry.
 export const IMPORT_KINDS = Object.freeze({
@@ -14,6 +16,7 @@ export const IMPORT_KINDS = Object.freeze({
   globals: Object.freeze({ icon: '🌐', label: 'Globals' }),
   error: Object.freeze({ icon: '⚠️', label: 'Error' }),
   unknown: Object.freeze({ icon: '⚠️', label: 'Unknown' }),
+  curl: Object.freeze({ icon: '⌨️', label: 'cURL' }),
 });
 
 export const GLOBALS_FALLBACK_NAME = 'Imported Globals';
@@ -31,7 +34,9 @@ export function invalidFileEntry(filename, error) {
   return failedEntry(filename, `Invalid JSON: ${errorText(error)}`);
 }
 
+// A file of curl commands is read as such; any other text must be a Postman JSON file.
 export function importEntryFromText(filename, text) {
+  if (looksLikeCurl(text)) return curlFileEntry(filename, text);
   let json;
   try {
     json = parseJson(text);
@@ -56,6 +61,11 @@ export function isImportable(entry) {
 
 export function isVariableFile(entry) {
   return entry.parsed.type === 'environment' || entry.parsed.type === 'globals';
+}
+
+// A file that becomes a collection: a Postman collection or a file of curl commands.
+export function makesCollection(entry) {
+  return entry.parsed.type === 'collection' || entry.parsed.type === 'curl';
 }
 
 export function cardName(entry) {
@@ -110,7 +120,12 @@ export function buildImport(entries) {
   for (const entry of entries) {
     if (!isImportable(entry)) continue;
     const { type, data } = entry.parsed;
-    if (type === 'collection') {
+    if (type === 'curl') {
+      const col = newCollectionRecord(pmUid(), data.colName);
+      col.requests = data.requests;
+      collections.push(col);
+      requests += data.requests.length;
+    } else if (type === 'collection') {
       const col = newCollectionRecord(pmUid(), data.colName);
       col.colAuth = data.colAuth;
       col.requests = data.requests;

@@ -20,7 +20,7 @@ const PLUS = 0x2b;
 const POINT = 0x2e;
 
 const LITERALS = ['true', 'false', 'null'];
-// Deeper than this, the depth no longer fits the index: such a text is shown as it came.
+// Deeper than this, the depth no longer fits the index.
 const MAX_DEPTH = 0x7fff;
 const MAX_ARRAY_INDEX = 4294967294;
 const BLOCK_BITS = 16;
@@ -135,9 +135,11 @@ const DEPTH_MASK = 0x7fff;
 // keeps its first place with its last value, and names that are array indices come first, in
 // order.
 export class JsonLines {
-  constructor(text) {
+  // `maxDepth`: deeper than this, the text is 'deep' (never more than the index holds).
+  constructor(text, { maxDepth = MAX_DEPTH } = {}) {
     this.text = text;
     this.json = true;
+    this.maxDepth = Math.min(maxDepth, MAX_DEPTH);
     this.at = 0;
     this.expect = VALUE;
     // Open containers, innermost last: null for an array, an object's members so far.
@@ -188,7 +190,7 @@ export class JsonLines {
 
   // Goes on through about `budget` more characters of the text (a string token is taken
   // whole). 'more' while there is text left; then 'done', 'invalid' when the text is not JSON,
-  // or 'deep' when it nests deeper than the index holds.
+  // or 'deep' when it nests deeper than the index takes.
   advance(budget) {
     const stop = this.at + budget;
     // The end of the text is always reached within the budget that gets there.
@@ -254,7 +256,7 @@ export class JsonLines {
         this.at = inside + 1;
         return 'more';
       }
-      if (open.length === MAX_DEPTH) return 'deep';
+      if (open.length === this.maxDepth) return 'deep';
       open.push(code === OPEN_OBJECT ? this.objectFrame(open.length) : null);
       this.at = at + 1;
       this.expect = code === OPEN_OBJECT ? MEMBER : VALUE;

@@ -10,7 +10,7 @@ export function workingCopyOf(req) {
 }
 
 export function newTabRecord(req) {
-  return { reqId: req.id, current: workingCopyOf(req), activeTab: 'params', response: null };
+  return { reqId: req.id, current: workingCopyOf(req), editorTab: 'params', response: null };
 }
 
 // The position of the tab to activate once the tab at closedIdx is gone, counted in the list

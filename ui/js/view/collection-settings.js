@@ -3,8 +3,8 @@
 import {
   collectionById, colAuthOf, setColAuthType, setColAuthField, saveColSettings,
 } from '../actions/collection-settings.js';
-import { element } from './widgets/dom.js';
-import { openModal } from './widgets/dialogs.js';
+import { element, textField } from './widgets/dom.js';
+import { openModal, closeOnBackdropClick } from './widgets/dialogs.js';
 import { showToast } from './widgets/toasts.js';
 
 const $ = window.jQuery;
@@ -39,13 +39,8 @@ function shownType(type) {
 }
 
 function textInput(id, className, value, placeholder, type = 'text') {
-  const input = element('input', className);
+  const input = textField(className, value, placeholder, type);
   input.id = id;
-  input.type = type;
-  input.value = value ?? '';
-  input.placeholder = placeholder;
-  input.spellcheck = false;
-  input.autocomplete = 'off';
   return input;
 }
 
@@ -149,15 +144,7 @@ function wireOverlay(overlay, colId) {
   const $overlay = $(overlay);
   const close = () => closeColSettings(overlay);
   $overlay.on('click', '.modal-close', close);
-  // Only a click pressed and released on the backdrop closes: a text selection dragged out of
-  // a field and released outside the box is no request to close.
-  let pressedOnBackdrop = false;
-  $overlay.on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $overlay.on('click', (event) => {
-    if (event.target === overlay && pressedOnBackdrop) close();
-  });
+  closeOnBackdropClick(overlay, close);
   $overlay.on('change', '#col-auth-type', (event) => {
     const type = event.currentTarget.value;
     setColAuthType(colId, type);

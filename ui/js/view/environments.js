@@ -4,11 +4,11 @@ import { getEnv } from '../core/model.js';
 import { cardStartsOpen, varCountLabel } from '../core/environments.js';
 import { store, onChange } from '../store.js';
 import {
-  createEnvironment, renameEnvironment, removeEnvironment, activateEnvironment, variablesEdited, variableRowsOf,
+  createEnvironment, renameEnvironment, removeEnvironment, activateEnvironment, variableRowEdits, variableRowsOf,
 } from '../actions/environments.js';
 import { element, closeOnOutsideClick } from './widgets/dom.js';
 import { buildKVTable } from './widgets/kv-table.js';
-import { dlgPrompt, dlgConfirm, openModal, closeModal } from './widgets/dialogs.js';
+import { dlgPrompt, dlgConfirm, openModal, closeModal, closeOnBackdropClick } from './widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -91,7 +91,7 @@ function buildCard(env) {
   card.classList.toggle('active-env', env.id === store.state.activeEnvId);
   card.dataset.env = env.id;
   const body = element('div', 'env-block-body');
-  body.append(buildKVTable(variableRowsOf(env.id), () => variablesEdited(env.id)));
+  body.append(buildKVTable(variableRowsOf(env.id), variableRowEdits(env.id)));
   card.append(cardHead(env), body);
   return card;
 }
@@ -200,15 +200,7 @@ function wireModal() {
   const overlay = document.querySelector(MODAL);
   $('#open-env-btn').on('click', openEnvModal);
   $('#env-modal-close').on('click', () => closeModal(overlay));
-  // Only a click pressed and released on the backdrop closes: a text selection dragged out of
-  // a field and released outside the box is no request to close.
-  let pressedOnBackdrop = false;
-  $(overlay).on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $(overlay).on('click', (event) => {
-    if (event.target === overlay && pressedOnBackdrop) closeModal(overlay);
-  });
+  closeOnBackdropClick(overlay, () => closeModal(overlay));
   $('#new-env-btn').on('click', askNewEnvironment);
 
   const $list = $('#env-list');

@@ -8,6 +8,7 @@ import {
 import { pmDoImport as importEntries } from '../actions/import.js';
 import { element, textField } from './widgets/dom.js';
 import { showToast } from './widgets/toasts.js';
+import { closeOnBackdropClick } from './widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -219,15 +220,7 @@ export function wireImport() {
   const overlay = document.querySelector(MODAL);
   $('#import-btn').on('click', openImportModal);
   $('#import-modal-close, #import-cancel-btn').on('click', closeImportModal);
-  // Only a click pressed and released on the backdrop closes: a selection dragged out of the
-  // name field and released outside the box is no request to close.
-  let pressedOnBackdrop = false;
-  $(overlay).on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $(overlay).on('click', (event) => {
-    if (event.target === overlay && pressedOnBackdrop) closeImportModal();
-  });
+  closeOnBackdropClick(overlay, closeImportModal);
   $('#import-browse-btn').on('click', () => {
     const input = document.querySelector('#import-file-input');
     // Cleared first, so choosing the same file again still reports a change.

@@ -36,7 +36,7 @@ export function renderTabBar() {
 // A commit shows on the active pill, written into it rather than redrawn: a click pressed on
 // another pill while the name field loses the focus must still land.
 function showCommittedPill() {
-  const tab = store.tabs[store.activeTabIdx];
+  const tab = store.activeTabRecord;
   const pill = tab && document.querySelector(`#req-tab-bar .req-tab-pill[data-idx="${store.activeTabIdx}"]`);
   if (!pill) return;
   setBadge(pill.querySelector('.badge'), tab.current.method, 'req-tab-badge');

@@ -35,8 +35,8 @@ export function renderTab() {
   content.replaceChildren();
   if (!store.current) return;
   $('#tabs-row .tab').removeClass('active')
-    .filter((_, tab) => tab.dataset.tab === store.activeTab).addClass('active');
-  content.append(...(TAB_BUILDERS[store.activeTab]?.() ?? []));
+    .filter((_, tab) => tab.dataset.tab === store.activeEditorTab).addClass('active');
+  content.append(...(TAB_BUILDERS[store.activeEditorTab]?.() ?? []));
 }
 
 function showEmptyState() {
@@ -66,7 +66,7 @@ function renderEditor() {
 function onDraftEdit({ field }) {
   if (field === 'url') {
     updateCounts();
-    if (store.activeTab === 'params' && !refreshParamsTab()) renderTab();
+    if (store.activeEditorTab === 'params' && !refreshParamsTab()) renderTab();
   } else if (field === 'params') {
     $('#url-input').val(store.current.url);
     updateCounts();
@@ -74,7 +74,7 @@ function onDraftEdit({ field }) {
     updateCounts();
   } else if (field === 'bodyType') {
     renderTab();
-  } else if (field === 'auth' && store.activeTab === 'headers') {
+  } else if (field === 'auth' && store.activeEditorTab === 'headers') {
     refreshComputedPreview();
   }
 }
@@ -121,8 +121,8 @@ function wireNameField() {
 // Headers tab's preview follow at once.
 function onCollectionSaved({ collection, persist }) {
   if (!collection || !persist || !store.current) return;
-  if (store.activeTab === 'auth') renderTab();
-  else if (store.activeTab === 'headers') refreshComputedPreview();
+  if (store.activeEditorTab === 'auth') renderTab();
+  else if (store.activeEditorTab === 'headers') refreshComputedPreview();
 }
 
 export function wireEditor() {

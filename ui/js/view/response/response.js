@@ -2,13 +2,13 @@
 // waiting and failure states of a send, copy, export, close and resize; and the Send button,
 // which shows whether the active tab is sending.
 import { fileNameOf } from '../../core/datafile.js';
-import { bodyForExport, isLargeBody } from '../../core/response.js';
 import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
 import { showToast } from '../widgets/toasts.js';
 import { copyText } from '../widgets/clipboard.js';
-import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
+import { wireDragResize } from '../widgets/drag-resize.js';
+import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
 
 const $ = window.jQuery;
@@ -20,7 +20,7 @@ const HEADER_COPIED_MS = 1200;
 const MIN_HEIGHT = 80;
 
 export function hideResponse() {
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
@@ -59,20 +59,14 @@ export function showTabResponse(record, { fresh = false } = {}) {
   $('#res-time').text(record.time);
   $('#res-size').text(record.size);
   showTimings(record);
-  if (record.bodyHtml === null) {
-    showLargeBody(record.text);
-  } else {
-    leaveLargeBody();
-    // The body markup was built from escaped text.
-    $('#res-body').html(record.bodyHtml);
-  }
+  showBody(record.text);
   $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
   renderResHeaders(record.hdrs);
 }
 
 function showWaiting() {
   showPanel();
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
@@ -82,7 +76,7 @@ function showWaiting() {
 
 function showFailure(message) {
   showPanel();
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
   $('#res-body').text(`Request failed: ${message}`);
@@ -90,24 +84,20 @@ function showFailure(message) {
   renderResHeaders([]);
 }
 
-function activeTab() {
-  return store.tabs[store.activeTabIdx] ?? null;
-}
-
 // The Send button and the Cancel button follow whether the active tab is sending.
 function showSendButton() {
-  const busy = isSending(activeTab());
+  const busy = isSending(store.activeTabRecord);
   $('#send-btn').prop('disabled', busy).text(busy ? '...' : 'Send');
   $('#res-cancel-btn').toggle(busy);
 }
 
 function onSend({ tab, state }) {
-  if (tab === activeTab() && state === 'sending') showWaiting();
+  if (tab === store.activeTabRecord && state === 'sending') showWaiting();
   showSendButton();
 }
 
 function onResponse({ tab, failure }) {
-  if (tab !== activeTab()) return;
+  if (tab !== store.activeTabRecord) return;
   if (failure !== undefined) showFailure(failure);
   else showTabResponse(tab.response, { fresh: true });
 }
@@ -115,7 +105,7 @@ function onResponse({ tab, failure }) {
 async function copyBody() {
   const text = store.lastResponseText;
   if (!text) return;
-  const prepared = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
+  const prepared = await bodyContent(text);
   if (!prepared || !(await copyText(prepared.content))) return;
   const $button = $('#res-copy-btn').text(COPIED_LABEL);
   showToast('Response copied to clipboard', 'success', 2000);
@@ -131,12 +121,10 @@ async function copyHeaderValue(button) {
 
 async function exportBody() {
   const text = store.lastResponseText;
-  let prepared = null;
-  if (isLargeBody(text)) {
-    prepared = await largeBodyContent(text);
-    // Another body was shown before this one was ready: there is nothing of it to write.
-    if (!prepared) return;
-  }
+  if (!text) return;
+  const prepared = await bodyContent(text);
+  // Another body was shown before this one was ready: there is nothing of it to write.
+  if (!prepared) return;
   const outcome = await exportResponseBody(prepared);
   if (outcome?.path) showToast(`Exported to ${fileNameOf(outcome.path)}`, 'success', 2500);
   else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
@@ -145,33 +133,19 @@ async function exportBody() {
 // The panel's height follows the handle, between 80 px and three quarters of the window; it
 // is kept for the rest of the run, for every tab.
 function wireResize() {
-  const $panel = $('#response-panel');
-  const $handle = $('#res-resize-handle');
-  let drag = null;
-  $handle.on('mousedown', (event) => {
-    event.preventDefault();
-    drag = { startY: event.clientY, startHeight: $panel.outerHeight() };
-    $handle.addClass('dragging');
-    $(document.body).addClass('row-resizing');
-  });
-  $(document).on('mousemove.response-resize', (event) => {
-    if (!drag) return;
-    const height = drag.startHeight + drag.startY - event.clientY;
-    $panel.css('height', `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`);
-  });
-  $(document).on('mouseup.response-resize', () => {
-    if (!drag) return;
-    drag = null;
-    $handle.removeClass('dragging');
-    $(document.body).removeClass('row-resizing');
+  const panel = document.getElementById('response-panel');
+  wireDragResize(document.getElementById('res-resize-handle'), {
+    axis: 'y',
+    startSize: () => panel.getBoundingClientRect().height,
+    resize: (height) => { panel.style.height = `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`; },
   });
 }
 
 export function wireResponse() {
   onChange('tabs', () => {
     // A tab whose send is in flight shows its waiting state, with the Cancel button.
-    if (isSending(activeTab())) showWaiting();
-    else showTabResponse(activeTab()?.response);
+    if (isSending(store.activeTabRecord)) showWaiting();
+    else showTabResponse(store.activeTabRecord?.response);
     showSendButton();
   });
   onChange('send', onSend);
@@ -187,9 +161,9 @@ export function wireResponse() {
   $('#res-copy-btn').on('click', copyBody);
   $('#res-export-btn').on('click', exportBody);
   $('#res-close').on('click', () => $('#response-panel').hide());
-  $('#res-cancel-btn').on('click', () => cancelSend(activeTab()));
+  $('#res-cancel-btn').on('click', () => cancelSend(store.activeTabRecord));
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
-  wireLargeBody(copyBody);
+  wireBody(copyBody);
   wireTimings();
 }
