@@ -46,7 +46,7 @@ export function importEntryFromText(filename, text) {
   return { filename, parsed: parsePmFile(json, filename), envNameOverride: null };
 }
 
-// A file's bytes as the import reads them: UTF-8, as Postman writes, with or without a
+// A file's bytes as the import reads them: UTF-8, as Postman and editors write, with or without a
 // byte-order mark. Other bytes are refused, as the data file refuses them, rather than turned
 // into replacement characters in names and values without a word.
 export function importEntryFromBytes(filename, bytes) {
