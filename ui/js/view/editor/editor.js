@@ -54,7 +54,7 @@ function renderEditor() {
     return;
   }
   $('#empty-state').hide();
-  $('#request-area').css('display', 'flex');
+  $('#request-area').css('display', 'contents');
   $('#req-name-input').val(current.name);
   $('#method-select').val(methodOf(current));
   $('#url-input').val(current.url);

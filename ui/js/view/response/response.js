@@ -17,7 +17,8 @@ const COPY_LABEL = '⎘ Copy';
 const COPIED_LABEL = '✓ Copied';
 const COPIED_MS = 1800;
 const HEADER_COPIED_MS = 1200;
-const MIN_HEIGHT = 80;
+// The panel may take at most this share of the window's height.
+const MAX_SHARE = 0.75;
 
 export function hideResponse() {
   leaveBody();
@@ -130,14 +131,17 @@ async function exportBody() {
   else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
 }
 
-// The panel's height follows the handle, between 80 px and three quarters of the window; it
-// is kept for the rest of the run, for every tab.
+// The panel's height follows the handle, between its style sheet's minimum (its bars and one
+// line of body, so the body never disappears) and three quarters of the window; it is kept for
+// the rest of the run, for every tab. Where the window has less room the panel gives way, down
+// to that minimum, so that the editor keeps its own.
 function wireResize() {
   const panel = document.getElementById('response-panel');
+  const minimum = () => parseFloat(getComputedStyle(panel).minHeight) || 0;
   wireDragResize(document.getElementById('res-resize-handle'), {
     axis: 'y',
     startSize: () => panel.getBoundingClientRect().height,
-    resize: (height) => { panel.style.height = `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`; },
+    resize: (height) => { panel.style.height = `${Math.min(window.innerHeight * MAX_SHARE, Math.max(minimum(), height))}px`; },
   });
 }
 
