@@ -114,3 +114,15 @@ export function closeModal(overlay, delay = MODAL_CLOSE_MS) {
   clearTimeout(modalCloseTimers.get($overlay[0]));
   modalCloseTimers.set($overlay[0], setTimeout(() => $overlay.removeClass('open closing'), delay));
 }
+
+// Closes an overlay on a click on its backdrop. Only a click pressed and released there counts:
+// a text selection dragged out of a field and released outside the box is no request to close.
+export function closeOnBackdropClick(overlay, close) {
+  let pressedOnBackdrop = false;
+  $(overlay).on('mousedown', (event) => {
+    pressedOnBackdrop = event.target === overlay;
+  });
+  $(overlay).on('click', (event) => {
+    if (event.target === overlay && pressedOnBackdrop) close();
+  });
+}
