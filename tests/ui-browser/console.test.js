@@ -73,6 +73,8 @@ async function detail(idx) {
     const sections = {};
     let current = null;
     for (const node of block.children) {
+      // The row's actions (its copy button) are no section line.
+      if (node.classList.contains('clog-actions')) continue;
       if (node.classList.contains('clog-section')) {
         current = node.textContent;
         sections[current] = [];

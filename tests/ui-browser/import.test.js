@@ -248,7 +248,7 @@ test('Browse files clears its last choice before opening, so the same file can b
     return leftOver;
   };
   await openImport();
-  assert.equal(await page.getAttribute('#import-file-input', 'accept'), '.json');
+  assert.equal(await page.getAttribute('#import-file-input', 'accept'), '.json,.sh,.txt,.curl', 'Postman files and files of curl commands');
   assert.equal(await choose(), 0);
   await page.click('#import-cancel-btn');
   assert.equal(await modalShown(), false);

@@ -19,8 +19,9 @@ test('every text survives quoting and splitting, in bash and in cmd', () => {
   assert.deepEqual(splitWords(`curl ${cmdQuote('a\r\nb')}`, 'cmd'), ['curl', 'a\nb'], 'cmd cannot pass a carriage return');
 });
 
-test('bash quoting: single quotes, and $\'…\' once a control character is in the text', () => {
+test('bash quoting: single quotes, line breaks and all, and $\'…\' once another control character is in the text', () => {
   assert.equal(bashQuote("it's $x"), "'it'\\''s $x'");
+  assert.equal(bashQuote('{\n  "a": 1\n}'), '\'{\n  "a": 1\n}\'');
   assert.equal(bashQuote('a\nb\t\r\x01!\'\\'), "$'a\\nb\\t\\r\\x01\\x21\\'\\\\'");
 });
 

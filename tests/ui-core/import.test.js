@@ -210,7 +210,7 @@ curl -X POST https://shop.test/orders --json '{"qty":1}'
 `);
   assert.equal(entry.parsed.type, 'curl');
   assert.equal(isImportable(entry), true);
-  assert.equal(cardName(entry), 'orders.sh');
+  assert.equal(cardName(entry), 'orders', 'the card names the collection it makes');
   assert.deepEqual(entry.parsed.stats, { requests: 2, vars: 0 });
   assert.deepEqual(entry.parsed.data.notes, ['GET /orders: Left out, as they change how curl connects or what it prints: -s.']);
   const { collections, environments, requests } = buildImport([entry]);

@@ -11,6 +11,7 @@ import { wireFileStatus } from './view/file-status.js';
 import { wireSidebar } from './view/sidebar.js';
 import { wireTabBar } from './view/tab-bar.js';
 import { wireEditor } from './view/editor/editor.js';
+import { wireRequestCode } from './view/request-code.js';
 import { wireResponse } from './view/response/response.js';
 import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
@@ -34,6 +35,7 @@ function wireControls() {
   wireContextMenuBlock();
   wireSidebar({ openColSettings });
   wireEditor();
+  wireRequestCode();
   wireResponse();
   wireEnvironments();
   wireImport();

@@ -6,6 +6,7 @@ import { parseCurlCommand, CurlParseError } from '../core/curl/parse.js';
 import { pastedFields } from '../core/curl/records.js';
 import { store, notify } from '../store.js';
 import { composeTab } from './send.js';
+import { prepareEditorTab } from './tabs.js';
 import { compositionOf } from './console.js';
 
 export const NO_URL_MESSAGE = 'The request has no URL to copy.';
@@ -41,6 +42,7 @@ export function pasteCurlCommand(text) {
     throw error;
   }
   Object.assign(current, pastedFields(current, parsed.request));
+  prepareEditorTab(store.activeTabRecord);
   notify('draft', { field: 'request' });
   return { notes: parsed.notes };
 }

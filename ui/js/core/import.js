@@ -69,7 +69,7 @@ export function makesCollection(entry) {
 }
 
 export function cardName(entry) {
-  return entry.parsed.type === 'collection' ? entry.parsed.data.colName : entry.filename;
+  return makesCollection(entry) ? entry.parsed.data.colName : entry.filename;
 }
 
 // The name an environment or globals card offers before the user edits it.

@@ -2,7 +2,8 @@
 // per file, the environment name fields, the note on variable keys that repeat across files,
 // and Import. Everything read from a file reaches the page as text.
 import {
-  IMPORT_KINDS, CONFLICT_WARNING, importEntryFromBytes, invalidFileEntry, isImportable, isVariableFile, cardName,
+  IMPORT_KINDS, CONFLICT_WARNING, makesCollection, importEntryFromBytes, invalidFileEntry, isImportable,
+  isVariableFile, cardName,
   initialEnvName, collectionVarsEnvName, variableConflicts, conflictLine, importSummary,
 } from '../core/import.js';
 import { pmDoImport as importEntries } from '../actions/import.js';
@@ -90,9 +91,10 @@ function stat(count, words) {
   return node;
 }
 
-function statsRow({ type, stats }) {
+function statsRow(entry) {
+  const { stats } = entry.parsed;
   const row = element('div', 'import-card-stats');
-  if (type === 'collection') row.append(stat(stats.requests, ' requests'));
+  if (makesCollection(entry)) row.append(stat(stats.requests, ' requests'));
   if (stats.vars > 0) row.append(stat(stats.vars, ' variables'));
   return row;
 }
@@ -118,6 +120,13 @@ function varsNote({ colName }, count) {
   return note;
 }
 
+// What the requests of a file of curl commands leave out.
+function curlNotes(notes) {
+  const list = element('ul', 'import-card-notes');
+  list.append(...notes.map((note) => element('li', '', note)));
+  return list;
+}
+
 function card(entry) {
   const { parsed } = entry;
   const failed = !isImportable(entry);
@@ -127,9 +136,10 @@ function card(entry) {
     node.append(element('div', 'import-card-error', parsed.error));
     return node;
   }
-  node.append(statsRow(parsed));
+  node.append(statsRow(entry));
   if (isVariableFile(entry)) node.append(envNameRow(entry));
   if (parsed.type === 'collection' && parsed.stats.vars > 0) node.append(varsNote(parsed.data, parsed.stats.vars));
+  if (parsed.type === 'curl' && parsed.data.notes.length > 0) node.append(curlNotes(parsed.data.notes));
   return node;
 }
 

@@ -20,6 +20,12 @@ export function isCurlProgram(word) {
   return new RegExp(`^${CURL_PROGRAM}$`, 'i').test(String(word ?? ''));
 }
 
+// A paste into the URL field is read as a command only when it starts with "curl " (or
+// "curl.exe "); anything else is pasted as text.
+export function isCurlPaste(text) {
+  return /^\s*curl(\.exe)?\s/.test(String(text ?? ''));
+}
+
 // True for text whose first word (after comment lines) names curl, with something after it.
 export function looksLikeCurl(text) {
   const command = String(text ?? '').replace(/^(\s*#[^\n]*\n)+/, '');

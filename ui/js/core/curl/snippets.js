@@ -101,13 +101,13 @@ export function goSnippet(sent) {
   ].filter((line) => line !== null).join('\n');
 }
 
-// The formats of the Code panel, in the order it offers them.
+// The formats of the Code panel, in the order it offers them: a short label and what it is.
 export const CODE_FORMATS = Object.freeze([
-  { id: 'curl-bash', label: 'cURL (bash)', write: (sent) => curlCommand(sent, { dialect: 'bash' }) },
-  { id: 'curl-cmd', label: 'cURL (cmd)', write: (sent) => curlCommand(sent, { dialect: 'cmd' }) },
-  { id: 'fetch', label: 'JavaScript fetch', write: fetchSnippet },
-  { id: 'python', label: 'Python requests', write: pythonSnippet },
-  { id: 'go', label: 'Go net/http', write: goSnippet },
+  { id: 'curl-bash', label: 'cURL', title: 'curl, quoted for bash and other POSIX shells', write: (sent) => curlCommand(sent, { dialect: 'bash' }) },
+  { id: 'curl-cmd', label: 'cURL (cmd)', title: 'curl, quoted for the Windows command prompt', write: (sent) => curlCommand(sent, { dialect: 'cmd' }) },
+  { id: 'fetch', label: 'JavaScript', title: 'JavaScript fetch', write: fetchSnippet },
+  { id: 'python', label: 'Python', title: 'Python requests', write: pythonSnippet },
+  { id: 'go', label: 'Go', title: 'Go net/http', write: goSnippet },
 ]);
 
 // The text of a sent request (sentRequest) in one of the formats.

@@ -9,11 +9,11 @@ export const CURL_DIALECTS = Object.freeze(['bash', 'cmd']);
 // ("Expect: 100-continue"); the app never does, so the command says not to.
 const EXPECT_THRESHOLD = 1024;
 
-// bash: single quotes keep everything but the single quote itself; a text with control
-// characters is written as $'…' with escapes, so that no raw line break or tab reaches the
-// terminal it is pasted into.
+// bash: single quotes keep everything but the single quote itself, line breaks included (a
+// JSON body keeps its lines). A text with other control characters is written as $'…' with
+// escapes, so that no raw tab or carriage return reaches the terminal it is pasted into.
 export function bashQuote(text) {
-  if (!/[\x00-\x1f\x7f]/.test(text)) return `'${text.replace(/'/g, "'\\''")}'`;
+  if (!/[\x00-\x09\x0b-\x1f\x7f]/.test(text)) return `'${text.replace(/'/g, "'\\''")}'`;
   const escaped = text.replace(/[\\'!\x00-\x1f\x7f]/g, (char) => {
     const named = { '\\': '\\\\', "'": "\\'", '\n': '\\n', '\r': '\\r', '\t': '\\t' }[char];
     return named ?? `\\x${char.charCodeAt(0).toString(16).padStart(2, '0')}`;

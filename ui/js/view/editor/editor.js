@@ -74,6 +74,8 @@ function onDraftEdit({ field }) {
     updateCounts();
   } else if (field === 'bodyType') {
     renderTab();
+  } else if (field === 'request') {
+    renderEditor();
   } else if (field === 'auth' && store.activeEditorTab === 'headers') {
     refreshComputedPreview();
   }
