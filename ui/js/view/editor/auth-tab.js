@@ -234,6 +234,13 @@ function chooseType(type, panel) {
   drawDetails(panel);
 }
 
+// The collection's default auth changed: the banner of a request that inherits it follows.
+// Other types show nothing of the collection and are left as they are (a countdown runs on).
+export function refreshInheritedAuth() {
+  const panel = document.querySelector('#tab-content .auth-section');
+  if (panel && store.current?.auth?.type === 'inherit') drawDetails(panel);
+}
+
 export function buildAuthPanel() {
   stopAuthCountdown();
   const panel = element('div', 'auth-section');
