@@ -1,45 +1,44 @@
-// The page's layers, kept by a check: core (pure rules) imports only core; actions (changes of
-// state) import the store, the host, the stored preferences, the core and other actions; a
-// feature view imports no other feature view, only the shared widgets; widgets stay generic.
+// The page's layers, kept by a check. Every import is resolved to the file it loads and checked
+// against the layer table of scripts/lint/page-layers.js: core (pure rules) imports only core;
+// actions (changes of state) import the store, the host, the stored preferences, the core and
+// other actions; a feature view imports its own feature, the shared widgets, actions, the core
+// and the store; widgets stay generic. Core and actions never reach the page's document, its
+// storage or the network but through the host.
+import pageLayers from './scripts/lint/page-layers.js';
+
 const PAGE_GLOBALS = { window: 'readonly', document: 'readonly', console: 'readonly' };
 
-function layer(files, patterns, restrictedGlobals = []) {
-  return {
-    files,
-    languageOptions: { ecmaVersion: 2024, sourceType: 'module' },
-    rules: {
-      'no-restricted-imports': ['error', { patterns }],
-      'no-restricted-globals': ['error', ...restrictedGlobals],
-    },
-  };
-}
+const DOM_FREE = 'this layer is DOM-free: announce the change and let a view draw it';
+const HOST_ONLY = 'this layer reaches storage and the network only through the host and the stored preferences';
 
-const NO_DOM = ['window', 'document', 'jQuery', '$'].map((name) => ({
-  name, message: 'this layer is DOM-free: announce the change and let a view draw it',
-}));
+const restrictedGlobals = (names, message) => names.map((name) => ({ name, message }));
+
+// The same globals reached as members of the global object.
+const restrictedMembers = (objects, names, message) => objects.flatMap((object) => names.map((property) => ({ object, property, message })));
 
 export default [
   { ignores: ['node_modules/**', 'build/**', 'build-sanitizer/**'] },
-  { files: ['ui/js/**/*.js'], languageOptions: { globals: PAGE_GLOBALS } },
-  layer(['ui/js/core/**/*.js'], [
-    { regex: '^\\.\\./', message: 'core imports only core' },
-  ], NO_DOM),
-  layer(['ui/js/actions/**/*.js'], [
-    { regex: '^\\.\\./view/', message: 'actions never import views; announce the change instead' },
-  ], NO_DOM),
-  layer(['ui/js/view/*.js'], [
-    { regex: '^\\./(?!widgets/)', message: 'a feature view imports no other feature view, only widgets' },
-    { regex: '^\\.\\./host\\.js$', message: 'views reach the host through actions' },
-  ]),
-  layer(['ui/js/view/*/**/*.js'], [
-    { regex: '^\\.\\./(?!widgets/|\\.\\./)', message: 'a feature view imports no other feature view, only widgets' },
-    { regex: '^\\.\\./\\.\\./host\\.js$', message: 'views reach the host through actions' },
-  ]),
-  layer(['ui/js/view/widgets/**/*.js'], [
-    { regex: '^\\.\\./(?!\\.\\./)', message: 'widgets import no feature view' },
-    { regex: '^\\.\\./\\.\\./(store|host|actions/)', message: 'widgets stay generic: state reaches them from their caller' },
-  ]),
-  layer(['ui/js/store.js', 'ui/js/host.js', 'ui/js/preferences.js'], [
-    { regex: '^\\./(view|actions)/', message: 'the store, host and preferences sit below actions and views' },
-  ], NO_DOM.filter(({ name }) => name !== 'window')),
+  {
+    files: ['ui/js/**/*.js'],
+    languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: PAGE_GLOBALS },
+    plugins: { page: pageLayers },
+    rules: { 'page/layers': ['error', { pageRoot: 'ui' }] },
+  },
+  {
+    files: ['ui/js/core/**/*.js', 'ui/js/actions/**/*.js'],
+    rules: {
+      'no-restricted-globals': ['error',
+        ...restrictedGlobals(['window', 'document', 'jQuery', '$'], DOM_FREE),
+        ...restrictedGlobals(['localStorage', 'fetch'], HOST_ONLY)],
+      'no-restricted-properties': ['error',
+        ...restrictedMembers(['globalThis', 'self', 'window'], ['document', 'jQuery', '$'], DOM_FREE),
+        ...restrictedMembers(['globalThis', 'self', 'window'], ['localStorage', 'fetch'], HOST_ONLY)],
+    },
+  },
+  {
+    files: ['ui/js/store.js', 'ui/js/host.js', 'ui/js/preferences.js'],
+    rules: {
+      'no-restricted-globals': ['error', ...restrictedGlobals(['document', 'jQuery', '$'], 'the store, host and preferences sit below the views')],
+    },
+  },
 ];

@@ -110,6 +110,68 @@ test('authentication: added after the rows; Authorization replaced, authorizatio
   assert.doesNotMatch(JSON.stringify([bearer.request, bearer.vars, basic.request, basic.vars, apikey.request, apikey.vars]), /s3cret|YW5h/);
 });
 
+// Sends carrying a secret in each place the log could show it: what the log record holds in its
+// place, and the texts it hands on for masking a failure's message.
+const secretCases = [
+  {
+    name: 'a masked variable also substituted into the URL',
+    url: 'https://a.test/items?key={{apikey}}', request: { auth: { type: 'bearer', token: '{{apikey}}' } },
+    environment: env({ apikey: 'k-5ecret' }),
+    loggedUrl: `https://a.test/items?key=${MASK}`, headers: { Authorization: MASK }, vars: [['apikey', MASK]], secrets: ['k-5ecret'],
+  },
+  {
+    name: 'a password in the URL\'s user-info',
+    url: 'http://bob:5ecret@a.test/', loggedUrl: `http://bob:${MASK}@a.test/`, headers: {}, vars: [], secrets: ['5ecret'],
+  },
+  {
+    name: 'the user-info password from a variable',
+    url: 'http://bob:{{pw}}@a.test/{{pw}}', environment: env({ pw: '5ecret' }),
+    loggedUrl: `http://bob:${MASK}@a.test/${MASK}`, headers: {}, vars: [['pw', MASK]], secrets: ['5ecret'],
+  },
+  {
+    name: 'a base URL variable that holds a password',
+    url: '/x', baseUrl: '{{base}}', environment: env({ base: 'https://bob:5ecret@a.test' }),
+    loggedUrl: `https://bob:${MASK}@a.test/x`, headers: {}, vars: [['base', `https://bob:${MASK}@a.test`]], secrets: ['5ecret'],
+  },
+  {
+    name: 'Cookie and Proxy-Authorization typed by hand, in any case',
+    url: 'https://a.test/', environment: env({ sid: '5ecret' }),
+    request: { headers: [{ k: 'Cookie', v: 'session={{sid}}' }, { k: 'proxy-authorization', v: 'Basic 5ecretToo' }, { k: 'X-Plain', v: 'shown' }] },
+    loggedUrl: 'https://a.test/', headers: { Cookie: MASK, 'proxy-authorization': MASK, 'X-Plain': 'shown' }, vars: [['sid', MASK]], secrets: ['5ecret'],
+  },
+  {
+    name: 'the API key\'s header, and a row of that name in another case',
+    url: 'https://a.test/', environment: env({ key: '5ecret' }),
+    request: { headers: [{ k: 'x-api-key', v: 'typed-5ecret' }], auth: { type: 'apikey', key: 'X-Api-Key', value: '{{key}}' } },
+    loggedUrl: 'https://a.test/', headers: { 'x-api-key': MASK, 'X-Api-Key': MASK }, vars: [['key', MASK]], secrets: ['5ecret'],
+  },
+  {
+    name: 'a row the authentication replaces: its variables are masked too',
+    url: 'https://a.test/', environment: env({ old: '5ecret', tok: 't0ken' }),
+    request: { headers: [{ k: 'Authorization', v: 'Bearer {{old}}' }], auth: { type: 'bearer', token: '{{tok}}' } },
+    loggedUrl: 'https://a.test/', headers: { Authorization: MASK }, vars: [['old', MASK], ['tok', MASK]], secrets: ['5ecret', 't0ken'],
+  },
+  {
+    name: 'a masked user name: only where it was substituted, not where the URL says the same',
+    url: 'https://a.test/admin/{{user}}', environment: env({ user: 'admin', pw: '5ecret' }),
+    request: { auth: { type: 'basic', user: '{{user}}', pass: '{{pw}}' } },
+    loggedUrl: `https://a.test/admin/${MASK}`, headers: { Authorization: MASK }, vars: [['user', MASK], ['pw', MASK]], secrets: ['admin', '5ecret'],
+  },
+];
+
+test('secrets never reach the log record: masked in the URL, the headers and the variables', () => {
+  for (const { name, loggedUrl, headers, vars, secrets, ...inputs } of secretCases) {
+    const sent = send(inputs);
+    assert.equal(sent.request.url, loggedUrl, name);
+    assert.deepEqual(sent.request.resolvedHeaders, headers, name);
+    assert.deepEqual(sent.vars.map(({ key, resolved }) => [key, resolved]), vars, name);
+    assert.deepEqual(sent.secrets, secrets, name);
+    assert.doesNotMatch(JSON.stringify([sent.request, sent.vars]), /5ecret|t0ken/, name);
+  }
+  const plain = send({ url: 'https://a.test/{{unknown}}?q={{q}}', environment: env({ q: 'open' }) });
+  assert.deepEqual([plain.opts.url, plain.request.url, plain.secrets], ['https://a.test/{{unknown}}?q=open', 'https://a.test/{{unknown}}?q=open', []]);
+});
+
 test('authentication in force: own type, inherited default, nothing', () => {
   const colAuth = { type: 'basic', user: 'u', pass: 'p' };
   const col = { colAuth };

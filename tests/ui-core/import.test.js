@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { resetPage } from './support/page.js';
 import { store, onChange } from '../../ui/js/store.js';
 import {
-  importEntryFromText, invalidFileEntry, initialEnvName, importedEnvName, variableConflicts, conflictLine, buildImport,
+  importEntryFromText, importEntryFromBytes, invalidFileEntry, initialEnvName, importedEnvName, variableConflicts, conflictLine, buildImport,
   importSummary, isImportable, cardName,
 } from '../../ui/js/core/import.js';
 import { pmDoImport } from '../../ui/js/actions/import.js';
@@ -39,6 +39,19 @@ test('a file\'s text: JSON becomes a parsed entry, anything else an "Invalid JSO
   }
   assert.match(importEntryFromText('f.json', 'hello').parsed.error, /^Invalid JSON: ./);
   assert.deepEqual(invalidFileEntry('g.json', new Error('read failed')).parsed, { type: 'error', error: 'Invalid JSON: read failed' });
+});
+
+test('a file\'s bytes: UTF-8, with or without a byte-order mark, is read; other bytes give an error entry naming where', () => {
+  const text = JSON.stringify({ info: { name: 'Café-NAME', schema: 's' }, item: [] });
+  const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+  for (const bytes of [Buffer.from(text), Buffer.concat([bom, Buffer.from(text)])]) {
+    assert.equal(importEntryFromBytes('c.json', bytes).parsed.data.colName, 'Café-NAME');
+  }
+  const latin1 = importEntryFromBytes('c.json', Buffer.from(text, 'latin1'));
+  assert.deepEqual(latin1.parsed, {
+    type: 'error', error: 'The file is not UTF-8 text: byte 0xE9 on line 1 cannot be read as UTF-8. Save it as UTF-8 and import it again.',
+  });
+  assert.equal(isImportable(latin1), false);
 });
 
 test('a number no double can hold keeps its digits in a variable', () => {
@@ -188,4 +201,38 @@ test('pmDoImport without environments keeps the active one; a file lacking the e
   pmDoImport([globals('g.json', [['region', 'eu']])]);
   assert.deepEqual(store.state.environments.map(({ name, vars }) => ({ name, vars })), [{ name: 'g', vars: [{ k: 'region', v: 'eu' }] }]);
   assert.equal(store.state.activeEnvId, store.state.environments[0].id);
+});
+
+test('a file of curl commands becomes a collection named after the file, one request per command', () => {
+  const entry = importEntryFromText('orders.sh', `#!/bin/sh
+curl -s https://shop.test/orders -H 'Authorization: Bearer t'
+curl -X POST https://shop.test/orders --json '{"qty":1}'
+`);
+  assert.equal(entry.parsed.type, 'curl');
+  assert.equal(isImportable(entry), true);
+  assert.equal(cardName(entry), 'orders', 'the card names the collection it makes');
+  assert.deepEqual(entry.parsed.stats, { requests: 2, vars: 0 });
+  assert.deepEqual(entry.parsed.data.notes, ['GET /orders: Left out, as they change how curl connects or what it prints: -s.']);
+  const { collections, environments, requests } = buildImport([entry]);
+  assert.equal(collections.length, 1);
+  assert.deepEqual(environments, []);
+  assert.equal(requests, 2);
+  const [made] = collections;
+  assert.equal(made.name, 'orders');
+  assert.match(made.id, ID);
+  assert.deepEqual(made.requests.map((req) => [req.name, req.method, req.url, req.bodyType, req.auth.type]), [
+    ['GET /orders', 'GET', 'https://shop.test/orders', 'none', 'bearer'],
+    ['POST /orders', 'POST', 'https://shop.test/orders', 'json', 'inherit'],
+  ]);
+  assert.match(made.requests[0].id, ID);
+  assert.equal(made.requests[0].auth.oauthMode, 'manual', 'a full auth record');
+  assert.equal(importSummary({ collections: 1, environments: 0, requests: 2 }), 'Imported 1 collection, 2 requests');
+});
+
+test('a curl file that cannot be read is an error card with its reason; JSON that merely mentions curl stays JSON', () => {
+  const broken = importEntryFromText('bad.sh', "curl 'https://x.test");
+  assert.deepEqual(broken.parsed, { type: 'error', error: 'The command ends inside a quoted text: a closing quote is missing.' });
+  assert.equal(isImportable(broken), false);
+  assert.equal(importEntryFromText('e.json', '{"name": "curl x", "values": []}').parsed.type, 'environment');
+  assert.equal(importEntryFromText('notes.txt', 'curling is a sport').parsed.error.startsWith('Invalid JSON: '), true);
 });

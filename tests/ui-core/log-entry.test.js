@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   CREDENTIAL_MASK, CONSOLE_MAX, logEntry, logLine, logDate, consoleText, requestLevel, requestLogMembers,
-  oauthLogMembers, consoleCount, consoleRow,
+  oauthLogMembers, consoleCount, consoleRow, isCredentialHeader, urlPassword, maskUrlPassword, maskSecrets,
+  maskFailureText,
 } from '../../ui/js/core/log-entry.js';
 
 const MOMENT = new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 678));
@@ -95,6 +96,91 @@ for (const [authType, resolvedHeaders, vars] of maskedCases) {
     assert.ok(lines.filter((row) => row.key.startsWith('{{')).every((row) => row.value === CREDENTIAL_MASK));
   });
 }
+
+test('credential headers: by name in any case, and the header the authentication sets', () => {
+  const cases = [
+    ['Authorization', null, true],
+    ['PROXY-AUTHORIZATION', null, true],
+    ['proxy-authorization', null, true],
+    ['Cookie', null, true],
+    ['cookie', 'X-Api-Key', true],
+    ['X-Api-Key', 'X-Api-Key', true],
+    ['x-api-key', 'X-Api-Key', true],
+    ['X-Api-Key', null, false],
+    ['Set-Cookie', null, false],
+    ['Proxy-Connection', null, false],
+    ['Authorization-Hint', null, false],
+  ];
+  for (const [name, authHeaderName, expected] of cases) {
+    assert.equal(isCredentialHeader(name, authHeaderName), expected, `${name} with ${authHeaderName}`);
+  }
+});
+
+test('a URL\'s user-info password: found as written, shown as the mask', () => {
+  const cases = [
+    ['http://bob:secret@host/', 'secret', `http://bob:${CREDENTIAL_MASK}@host/`],
+    ['https://bob:p%40ss:w@host:8443/a?b#c', 'p%40ss:w', `https://bob:${CREDENTIAL_MASK}@host:8443/a?b#c`],
+    ['http://bob:pa@ss@host/x@y', 'pa@ss', `http://bob:${CREDENTIAL_MASK}@host/x@y`],
+    ['http://:secret@host', 'secret', `http://:${CREDENTIAL_MASK}@host`],
+    ['HTTP://bob:s@host?q=a:b@c', 's', `HTTP://bob:${CREDENTIAL_MASK}@host?q=a:b@c`],
+    ['http://bob:@host/', '', 'http://bob:@host/'],
+    ['http://bob@host/', '', 'http://bob@host/'],
+    ['http://host/path?to=a:b@c', '', 'http://host/path?to=a:b@c'],
+    ['http://host/p#x:y@z', '', 'http://host/p#x:y@z'],
+    ['mailto:bob:x@host', '', 'mailto:bob:x@host'],
+    ['/relative:x@y', '', '/relative:x@y'],
+    ['', '', ''],
+  ];
+  for (const [url, password, masked] of cases) {
+    assert.equal(urlPassword(url), password, url);
+    assert.equal(maskUrlPassword(url), masked, url);
+  }
+});
+
+test('secrets in a text: every occurrence masked, the longer first; a failure quoting the URL shows the logged one', () => {
+  const cases = [
+    ['key=abc&again=abc', ['abc'], `key=${CREDENTIAL_MASK}&again=${CREDENTIAL_MASK}`],
+    ['token-long', ['token', 'token-long'], CREDENTIAL_MASK],
+    ['nothing here', ['', 'absent'], 'nothing here'],
+    ['a.b*c', ['.b*'], `a${CREDENTIAL_MASK}c`],
+  ];
+  for (const [text, secrets, masked] of cases) assert.equal(maskSecrets(text, secrets), masked, text);
+
+  const sentUrl = 'http://admin:pw@127.0.0.1:9/admin?key=k3y';
+  const loggedUrl = `http://admin:${CREDENTIAL_MASK}@127.0.0.1:9/admin?key=${CREDENTIAL_MASK}`;
+  const failureCases = [
+    [`error sending request for url (${sentUrl}): Connection refused`, `error sending request for url (${loggedUrl}): Connection refused`],
+    [`error following redirect for url (http://next/?key=k3y&pw=pw): too many redirects`,
+      `error following redirect for url (http://next/?key=${CREDENTIAL_MASK}&${CREDENTIAL_MASK}=${CREDENTIAL_MASK}): too many redirects`],
+    ['invalid HTTP method', 'invalid HTTP method'],
+  ];
+  for (const [text, masked] of failureCases) {
+    assert.equal(maskFailureText(text, { sentUrl, loggedUrl, secrets: ['k3y', 'pw'] }), masked, text);
+  }
+  assert.equal(maskFailureText('plain k3y', { secrets: ['k3y'] }), `plain ${CREDENTIAL_MASK}`, 'without a URL');
+});
+
+test('a failed send\'s entry masks its message and stack as the request record is masked', () => {
+  const sentUrl = 'http://bob:s3cret@127.0.0.1:9/?key=k3y';
+  const request = sentRequest({ url: `http://bob:${CREDENTIAL_MASK}@127.0.0.1:9/?key=${CREDENTIAL_MASK}` });
+  const fromHost = requestLogMembers({ request, error: `error sending request for url (${sentUrl}): refused`, sentUrl, secrets: ['s3cret', 'k3y'] });
+  assert.equal(fromHost.error.message, `error sending request for url (${request.url}): refused`);
+  const thrown = new Error(`bad k3y in ${sentUrl}`);
+  const fromScript = requestLogMembers({ request, error: thrown, sentUrl, secrets: ['s3cret', 'k3y'] });
+  assert.equal(fromScript.error.message, `bad ${CREDENTIAL_MASK} in ${request.url}`);
+  assert.doesNotMatch(JSON.stringify([fromHost, fromScript]), /s3cret|k3y/);
+});
+
+test('a token fetch\'s entry masks the URL\'s password and the client secret wherever they show', () => {
+  const tokenUrl = 'https://app:pw0rd@idp.test/token?client_secret=cl1ent';
+  const loggedUrl = `https://app:${CREDENTIAL_MASK}@idp.test/token?client_secret=${CREDENTIAL_MASK}`;
+  const success = oauthLogMembers({ tokenUrl, expiresIn: 60, credMethod: 'body', secrets: ['cl1ent'] });
+  assert.equal(success.tokenUrl, loggedUrl);
+  const failure = oauthLogMembers({ tokenUrl, secrets: ['cl1ent'], error: `error sending request for url (${tokenUrl}): refused; echo cl1ent` });
+  assert.deepEqual([failure.tokenUrl, failure.error.message],
+    [loggedUrl, `error sending request for url (${loggedUrl}): refused; echo ${CREDENTIAL_MASK}`]);
+  assert.doesNotMatch(JSON.stringify([success, failure]), /pw0rd|cl1ent/);
+});
 
 test('copied text: one line per entry, no line feed after the last', () => {
   const entries = [1, 2, 3].map((status) => logEntry({ level: 'info', n: status }, MOMENT));

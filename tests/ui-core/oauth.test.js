@@ -21,7 +21,7 @@ test('the token request: settings checked in order, placeholders filled where th
       headers: { 'Content-Type': 'application/x-www-form-urlencoded', Accept: 'application/json' },
       body: 'grant_type=client_credentials&client_id=app+1&client_secret=se+cret',
     },
-    tokenUrl: 'https://idp.test/oauth/token', tokenField: 'access_token', credMethod: 'body',
+    tokenUrl: 'https://idp.test/oauth/token', tokenField: 'access_token', credMethod: 'body', secrets: ['se cret'],
   });
   const header = tokenRequest(auth({ oauthCredMethod: 'header', oauthScope: 'read {{s}}', oauthGrantType: ' custom ' }), env);
   assert.equal(header.opts.body, 'grant_type=custom&scope=read+%7B%7Bs%7D%7D', 'scope and grant type as typed');

@@ -11,11 +11,13 @@ import { wireFileStatus } from './view/file-status.js';
 import { wireSidebar } from './view/sidebar.js';
 import { wireTabBar } from './view/tab-bar.js';
 import { wireEditor } from './view/editor/editor.js';
+import { wireRequestCode } from './view/request-code.js';
 import { wireResponse } from './view/response/response.js';
 import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
 import { wireImport } from './view/import.js';
 import { wireHelp } from './view/help.js';
+import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
 
 const $ = window.jQuery;
@@ -33,11 +35,13 @@ function wireControls() {
   wireContextMenuBlock();
   wireSidebar({ openColSettings });
   wireEditor();
+  wireRequestCode();
   wireResponse();
   wireEnvironments();
   wireImport();
   wireHelp();
   wireConsole();
+  wireLogoPulse();
 }
 
 function showSeedWorkspace() {

@@ -24,7 +24,7 @@ export function resetPage({ workspace, host = {} } = {}) {
   for (const [path, text] of Object.entries(host.files ?? {})) fake.files.set(path, text);
   Object.assign(fake.config, { readErrors: {}, writeErrors: {}, pendingReads: [], openAnswer: null, saveAnswer: null, appendLogError: null, holdAppends: false, ...host });
   localStorage.clear();
-  Object.assign(store, { state: workspace, dataFilePath: null, storedDataPath: null, tabs: [], activeTabIdx: -1, consoleLogs: [] });
+  Object.assign(store, { state: workspace, dataFilePath: null, storedDataPath: null, saveFailure: null, tabs: [], activeTabIdx: -1, consoleLogs: [] });
 }
 
 export function request(id, name, extra = {}) {

@@ -4,12 +4,22 @@ import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { logEntry, logLine, logDate, CONSOLE_MAX } from '../core/log-entry.js';
 
+// The composed send (composeSend) behind each kept entry of a send, for copying what was sent:
+// the entry itself holds no body and only masked credentials. Never written to the log file;
+// dropped with its entry.
+const compositions = new WeakMap();
+
+export function compositionOf(entry) {
+  return compositions.get(entry) ?? null;
+}
+
 // Keeps the entry (dropping the oldest beyond the cap), announces it, and appends its line to
 // the log file. Returns the full entry once the host has answered the append. The append is
 // issued before the first wait, so entries written in quick succession reach the file in
 // order. A failed append stays out of the user's way: the entry is still in the console.
-export async function writeLog(members) {
+export async function writeLog(members, { composed } = {}) {
   const entry = logEntry(members);
+  if (composed) compositions.set(entry, composed);
   store.consoleLogs.push(entry);
   const dropped = Math.max(0, store.consoleLogs.length - CONSOLE_MAX);
   if (dropped > 0) store.consoleLogs.splice(0, dropped);

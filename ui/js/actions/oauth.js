@@ -4,20 +4,17 @@
 import { getEnv } from '../core/model.js';
 import { tokenRequest, readTokenAnswer } from '../core/oauth.js';
 import { oauthLogMembers } from '../core/log-entry.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { writeLog } from './console.js';
-
-function errorText(error) {
-  return typeof error === 'string' ? error : String(error?.message ?? error);
-}
 
 // { missing } when a required setting is empty (nothing is sent); else, once the answer is in
 // and logged, { token, expiresIn } or { failure }.
 export async function requestToken(auth) {
   const request = tokenRequest(auth, getEnv(store.state));
   if (request.missing) return request;
-  const { opts, tokenUrl, tokenField, credMethod } = request;
+  const { opts, tokenUrl, tokenField, credMethod, secrets } = request;
   let outcome;
   try {
     outcome = readTokenAnswer(await host.invoke('send_request', { opts }), tokenField);
@@ -25,7 +22,7 @@ export async function requestToken(auth) {
     outcome = { failure: errorText(error) };
   }
   if (outcome.failure !== undefined) {
-    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure }));
+    await writeLog(oauthLogMembers({ tokenUrl, error: outcome.failure, secrets }));
     return outcome;
   }
   auth.token = outcome.token;
@@ -33,6 +30,6 @@ export async function requestToken(auth) {
   // The record is the stored request's own since its Auth tab was chosen (that commit shares
   // it), so the token reaches the file with this write whichever tab is active by now.
   notify('workspace', { persist: true, redraw: false });
-  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod }));
+  await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod, secrets }));
   return outcome;
 }

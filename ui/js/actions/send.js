@@ -5,6 +5,7 @@ import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
@@ -29,34 +30,38 @@ export async function cancelSend(tab) {
   }
 }
 
-function errorText(error) {
-  return typeof error === 'string' ? error : String(error?.message ?? error);
-}
-
 // The answer, as the tab keeps it; dropped when the tab was closed meanwhile. Closing a tab
 // leaves its exchange to complete and be logged: only Cancel stops it.
 function keepResponse(tab, record) {
   if (store.tabs.includes(tab)) tab.response = record;
 }
 
-export async function sendRequest() {
-  const tab = store.activeTabRecord;
-  if (!tab || sending.has(tab)) return;
-  saveCurrentToState();
+// What a send of the tab's request would send now (composeSend), or null without a URL. The
+// Send button and every copy of the request as a command or code take it from here.
+export function composeTab(tab) {
   const collection = getColForReq(store.state, tab.reqId);
-  const composed = composeSend({
+  return composeSend({
     request: tab.current,
     urlText: tab.current.url,
     collection,
     auth: resolveEffectiveAuth(tab.current.auth, collection),
     env: getEnv(store.state),
   });
+}
+
+export async function sendRequest() {
+  const tab = store.activeTabRecord;
+  if (!tab || sending.has(tab)) return;
+  saveCurrentToState();
+  const composed = composeTab(tab);
   if (!composed) return;
 
   const requestId = crypto.randomUUID();
   sending.set(tab, requestId);
   notify('send', { tab, state: 'sending' });
   const { request, vars } = composed;
+  // What the failure's text may quote, masked as the request record is.
+  const masking = { sentUrl: composed.opts.url, secrets: composed.secrets };
   let members;
   try {
     const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
@@ -70,10 +75,10 @@ export async function sendRequest() {
   } catch (error) {
     keepResponse(tab, null);
     notify('response', { tab, failure: errorText(error) });
-    members = requestLogMembers({ request, vars, error });
+    members = requestLogMembers({ request, vars, error, ...masking });
   }
   try {
-    await writeLog(members);
+    await writeLog(members, { composed });
   } finally {
     sending.delete(tab);
     notify('send', { tab, state: 'idle' });

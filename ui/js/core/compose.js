@@ -1,11 +1,12 @@
 // One send, composed: from the working copy, the URL field's text, the collection, the
 // authentication in force and the active environment, what goes to the host and what the log
 // records. Pure: every sender (the Send button, and later a runner or a copy as cURL) uses it.
-import { createVarTracker, tokenNames } from './variables.js';
+import { createVarTracker, resolveVars, tokenNames } from './variables.js';
 import { authHeader } from './auth.js';
 import { rowIsOn } from './rows.js';
 import { bodySizeLabel } from './text-size.js';
 import { CREDENTIAL_MASK } from './credentials.js';
+import { isCredentialHeader, maskUrlPassword, urlPassword } from './log-entry.js';
 import { DEFAULT_HEADERS, BODY_CONTENT_TYPES, BODY_METHODS } from './headers.js';
 import { escapeForPattern } from './escape.js';
 
@@ -30,15 +31,25 @@ function fillPathVariables(url, rows) {
   return filled;
 }
 
+// The URL field's text resolved, joined to the collection's base URL, path variables filled in;
+// '' when there is nothing to send.
+function composeUrl(urlText, collection, pathParams, resolve) {
+  const url = resolve(String(urlText ?? '').trim());
+  const base = collection?.baseUrl ? resolve(collection.baseUrl.trim()) : '';
+  const joined = joinBaseUrl(url, base);
+  return joined === '' ? '' : fillPathVariables(joined, pathParams);
+}
+
 // Header names to values in insertion order; a name set again keeps its place. Each entry also
-// keeps the texts its value was made from, to know which variables a masked value holds.
+// keeps the texts its values were made from, to know which variables a masked value holds
+// (a replaced value's too: its variables were resolved for a credential all the same).
 function headerMap() {
   const entries = [];
   return {
     entries,
     set(name, value, fields) {
       const found = entries.find((entry) => entry.name === name);
-      if (found) Object.assign(found, { value, fields });
+      if (found) Object.assign(found, { value, fields: [...found.fields, ...fields] });
       else entries.push({ name, value, fields });
     },
     has: (name) => entries.some((entry) => entry.name === name),
@@ -61,22 +72,67 @@ function buildBody(request, resolve) {
 // The fixed headers are on every request; the log leaves them out as noise.
 const NOT_LOGGED = Object.keys(DEFAULT_HEADERS);
 
-function isCredentialHeader(entry, auth) {
-  return entry.name.toLowerCase() === 'authorization' || (auth?.type === 'apikey' && Boolean(auth.key) && entry.name === auth.key);
+// Variables whose values are secrets: those in the value of a credential header, and those in
+// the password of the URL or of the base URL as typed.
+function secretVariableNames(credentialEntries, urlText, collection) {
+  return new Set([
+    ...credentialEntries.flatMap((entry) => entry.fields.flatMap(tokenNames)),
+    ...tokenNames(urlPassword(String(urlText ?? '').trim())),
+    ...tokenNames(urlPassword(String(collection?.baseUrl ?? '').trim())),
+  ]);
+}
+
+// The environment as the log sees it: each secret variable's value is the mask.
+function maskedEnvironment(env, secretNames) {
+  if (!env) return env;
+  const vars = (env.vars ?? []).map((row) => (secretNames.has(row.k) ? { ...row, v: CREDENTIAL_MASK } : row));
+  return { ...env, vars };
+}
+
+// A resolution as logged: a secret variable's value is the mask, and any value keeps the
+// password of a URL it holds to itself. An unknown variable stays as its token.
+function loggedResolution(resolution, secretNames) {
+  if (resolution.resolved === resolution.raw) return resolution;
+  if (secretNames.has(resolution.key)) return { ...resolution, resolved: CREDENTIAL_MASK };
+  const resolved = maskUrlPassword(resolution.resolved);
+  return resolved === resolution.resolved ? resolution : { ...resolution, resolved };
+}
+
+// What the log shows of a send, every credential masked: the values of credential headers, of
+// the variables they hold and of those in the URL's password, and the password itself. Also the
+// texts masked (`secrets`), for masking a failure's message the same way.
+function maskedForLog({ headers, authName, tracker, env, url, urlText, collection, pathParams }) {
+  const masked = headers.entries.filter((entry) => isCredentialHeader(entry.name, authName));
+  const secretNames = secretVariableNames(masked, urlText, collection);
+  const secrets = [...new Set([
+    ...tracker.resolutions
+      .filter((resolution) => secretNames.has(resolution.key) && resolution.resolved !== resolution.raw)
+      .map((resolution) => resolution.resolved),
+    urlPassword(url),
+  ])].filter(Boolean);
+  const maskedEnv = maskedEnvironment(env, secretNames);
+  // Built from entries, so that a header named __proto__ stays a member like any other.
+  const maskedHeaders = headers.entries.map((entry) => [entry.name, masked.includes(entry) ? CREDENTIAL_MASK : entry.value]);
+  return {
+    url: maskUrlPassword(composeUrl(urlText, collection, pathParams, (text) => resolveVars(text, maskedEnv))),
+    headers: Object.fromEntries(maskedHeaders),
+    resolvedHeaders: Object.fromEntries(maskedHeaders.filter(([name]) => !NOT_LOGGED.includes(name))),
+    vars: tracker.resolutions.map((resolution) => loggedResolution(resolution, secretNames)),
+    secrets,
+  };
 }
 
 // inputs: { request (the working copy), urlText, collection, auth: { auth, inherited }, env }.
-// Returns null when there is no URL to send; else { opts, request, vars } — the host's
-// RequestOptions and the log entry's request record and variable resolutions.
+// Returns null when there is no URL to send; else { opts, request, vars, secrets, maskedHeaders }
+// — the host's RequestOptions, the log entry's request record and variable resolutions with
+// every credential masked, the texts masked there (to mask them in a failure's text too), and
+// every header of opts as the log would show it (the fixed ones too), for copies of the send.
 export function composeSend({ request, urlText, collection, auth: effective, env }) {
   const tracker = createVarTracker(env);
   const { resolve } = tracker;
 
-  let url = resolve(String(urlText ?? '').trim());
-  const base = collection?.baseUrl ? resolve(collection.baseUrl.trim()) : '';
-  url = joinBaseUrl(url, base);
+  const url = composeUrl(urlText, collection, request.pathParams, resolve);
   if (url === '') return null;
-  url = fillPathVariables(url, request.pathParams);
 
   const headers = headerMap();
   for (const [name, value] of Object.entries(DEFAULT_HEADERS)) headers.set(name, value, []);
@@ -93,16 +149,7 @@ export function composeSend({ request, urlText, collection, auth: effective, env
     headers.set('Content-Type', BODY_CONTENT_TYPES[body.kind], []);
   }
 
-  const masked = headers.entries.filter((entry) => isCredentialHeader(entry, effective.auth));
-  const secretNames = new Set(masked.flatMap((entry) => entry.fields.flatMap(tokenNames)));
-  const vars = tracker.resolutions.map((resolution) => (
-    secretNames.has(resolution.key) && resolution.resolved !== resolution.raw
-      ? { ...resolution, resolved: CREDENTIAL_MASK } : resolution));
-
-  // Built from entries, so that a header named __proto__ stays a member like any other.
-  const resolvedHeaders = Object.fromEntries(headers.entries
-    .filter((entry) => !NOT_LOGGED.includes(entry.name))
-    .map((entry) => [entry.name, masked.includes(entry) ? CREDENTIAL_MASK : entry.value]));
+  const logged = maskedForLog({ headers, authName: authAdded?.name, tracker, env, url, urlText, collection, pathParams: request.pathParams });
 
   return {
     opts: {
@@ -114,15 +161,17 @@ export function composeSend({ request, urlText, collection, auth: effective, env
     request: {
       name: request.name,
       method: request.method,
-      url,
+      url: logged.url,
       collection: collection?.name ?? null,
       env: env?.name ?? null,
       authType: effective.auth?.type ?? 'none',
       authSource: effective.inherited ? 'collection' : 'request',
       bodyType: body.kind === 'none' ? null : body.kind,
       bodySize: body.text === null ? null : bodySizeLabel(body.text),
-      resolvedHeaders,
+      resolvedHeaders: logged.resolvedHeaders,
     },
-    vars,
+    vars: logged.vars,
+    secrets: logged.secrets,
+    maskedHeaders: logged.headers,
   };
 }

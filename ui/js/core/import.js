@@ -1,9 +1,13 @@
 // The import's rules: one entry per file read, what its card says, the variable keys that
 // repeat across environment files, the records an import appends, and the words of its toast.
 import { parseJson } from './json-text.js';
+import { errorText } from './error-text.js';
+import { decodeUtf8 } from './utf8.js';
 import { parsePmFile, pmUid } from './postman.js';
 import { newCollectionRecord } from './model.js';
 import { newEnvironmentRecord } from './environments.js';
+import { looksLikeCurl } from './curl/parse.js';
+import { curlFileEntry } from './curl/records.js';
 
 // Icon and badge label of each kind of entry.
 export const IMPORT_KINDS = Object.freeze({
@@ -12,6 +16,7 @@ export const IMPORT_KINDS = Object.freeze({
   globals: Object.freeze({ icon: '🌐', label: 'Globals' }),
   error: Object.freeze({ icon: '⚠️', label: 'Error' }),
   unknown: Object.freeze({ icon: '⚠️', label: 'Unknown' }),
+  curl: Object.freeze({ icon: '⌨️', label: 'cURL' }),
 });
 
 export const GLOBALS_FALLBACK_NAME = 'Imported Globals';
@@ -20,12 +25,18 @@ export const GLOBALS_FALLBACK_NAME = 'Imported Globals';
 export const CONFLICT_WARNING =
   '⚠ Some variable keys appear in more than one environment file. Each file becomes a separate environment; nothing is merged or overwritten.';
 
-// A file that could not be read, or whose text is not JSON.
-export function invalidFileEntry(filename, error) {
-  return { filename, parsed: { type: 'error', error: `Invalid JSON: ${error?.message ?? error}` }, envNameOverride: null };
+function failedEntry(filename, message) {
+  return { filename, parsed: { type: 'error', error: message }, envNameOverride: null };
 }
 
+// A file that could not be read, or whose text is not JSON.
+export function invalidFileEntry(filename, error) {
+  return failedEntry(filename, `Invalid JSON: ${errorText(error)}`);
+}
+
+// A file of curl commands is read as such; any other text must be a Postman JSON file.
 export function importEntryFromText(filename, text) {
+  if (looksLikeCurl(text)) return curlFileEntry(filename, text);
   let json;
   try {
     json = parseJson(text);
@@ -33,6 +44,15 @@ export function importEntryFromText(filename, text) {
     return invalidFileEntry(filename, error);
   }
   return { filename, parsed: parsePmFile(json, filename), envNameOverride: null };
+}
+
+// A file's bytes as the import reads them: UTF-8, as Postman and editors write, with or without a
+// byte-order mark. Other bytes are refused, as the data file refuses them, rather than turned
+// into replacement characters in names and values without a word.
+export function importEntryFromBytes(filename, bytes) {
+  const { text, error } = decodeUtf8(bytes);
+  if (error !== undefined) return failedEntry(filename, `The file is not UTF-8 text: ${error}. Save it as UTF-8 and import it again.`);
+  return importEntryFromText(filename, text);
 }
 
 export function isImportable(entry) {
@@ -43,8 +63,13 @@ export function isVariableFile(entry) {
   return entry.parsed.type === 'environment' || entry.parsed.type === 'globals';
 }
 
+// A file that becomes a collection: a Postman collection or a file of curl commands.
+export function makesCollection(entry) {
+  return entry.parsed.type === 'collection' || entry.parsed.type === 'curl';
+}
+
 export function cardName(entry) {
-  return entry.parsed.type === 'collection' ? entry.parsed.data.colName : entry.filename;
+  return makesCollection(entry) ? entry.parsed.data.colName : entry.filename;
 }
 
 // The name an environment or globals card offers before the user edits it.
@@ -95,7 +120,12 @@ export function buildImport(entries) {
   for (const entry of entries) {
     if (!isImportable(entry)) continue;
     const { type, data } = entry.parsed;
-    if (type === 'collection') {
+    if (type === 'curl') {
+      const col = newCollectionRecord(pmUid(), data.colName);
+      col.requests = data.requests;
+      collections.push(col);
+      requests += data.requests.length;
+    } else if (type === 'collection') {
       const col = newCollectionRecord(pmUid(), data.colName);
       col.colAuth = data.colAuth;
       col.requests = data.requests;

@@ -36,22 +36,77 @@ export function consoleText(entries) {
   return entries.map(logLine).join('\n');
 }
 
+// Headers whose value is a credential whoever set it, by name in any letter case.
+const CREDENTIAL_HEADERS = ['authorization', 'proxy-authorization', 'cookie'];
+
+// True for a header that the log shows only as the mask: a credential header by its name, or
+// one named as the header the authentication sets (an API key's), added or typed by hand.
+export function isCredentialHeader(name, authHeaderName = null) {
+  const lower = String(name).toLowerCase();
+  return CREDENTIAL_HEADERS.includes(lower) || (Boolean(authHeaderName) && lower === String(authHeaderName).toLowerCase());
+}
+
+// scheme://user:password@host…: the user-info runs to the last "@" before the authority ends.
+const USER_INFO = /^([A-Za-z][A-Za-z0-9+.-]*:\/\/)([^/?#\\]*)@/;
+
+function passwordSpan(url) {
+  const match = USER_INFO.exec(url);
+  const colon = match ? match[2].indexOf(':') : -1;
+  if (colon < 0) return null;
+  const start = match[1].length + colon + 1;
+  return { start, end: match[0].length - 1 };
+}
+
+// The password of the URL's user-info as written, or '' when it has none.
+export function urlPassword(url) {
+  const text = String(url ?? '');
+  const span = passwordSpan(text);
+  return span ? text.slice(span.start, span.end) : '';
+}
+
+// The URL with the password of its user-info shown as the mask.
+export function maskUrlPassword(url) {
+  const text = String(url ?? '');
+  const span = passwordSpan(text);
+  if (!span || span.start === span.end) return text;
+  return `${text.slice(0, span.start)}${CREDENTIAL_MASK}${text.slice(span.end)}`;
+}
+
+// The text with every occurrence of each secret shown as the mask; longer secrets first, so
+// that a secret inside another leaves nothing of the longer one showing.
+export function maskSecrets(text, secrets = []) {
+  const ordered = [...new Set(secrets)].filter(Boolean).sort((a, b) => b.length - a.length);
+  return ordered.reduce((masked, secret) => masked.split(secret).join(CREDENTIAL_MASK), String(text));
+}
+
+// A failure's text as logged. Where it quotes the URL as sent, the URL as logged stands; a
+// secret showing anywhere else (a redirect's target, a host name) is masked there.
+export function maskFailureText(text, { sentUrl = '', loggedUrl = sentUrl, secrets = [] } = {}) {
+  const pieces = sentUrl ? String(text).split(sentUrl) : [String(text)];
+  return pieces.map((piece) => maskSecrets(piece, secrets)).join(loggedUrl);
+}
+
 // A server error is worth a second look; a client error is the caller's business.
 export function requestLevel(status) {
   return status >= 500 ? 'warn' : 'info';
 }
 
-// A failure as logged: the host rejects with a plain message; an exception of the page's own
-// script brings its stack.
-function failureOf(error) {
-  if (typeof error === 'string') return { message: error, stack: null };
-  return { message: shown(error.message), stack: error.stack ?? null };
+// A failure as logged, its secrets masked (see maskFailureText): the host rejects with a plain
+// message; an exception of the page's own script brings its stack.
+function failureOf(error, masking) {
+  if (typeof error === 'string') return { message: maskFailureText(error, masking), stack: null };
+  const stack = error.stack === undefined || error.stack === null ? null : maskFailureText(error.stack, masking);
+  return { message: maskFailureText(shown(error.message), masking), stack };
 }
 
 // The members of a send's entry in their written order. With `error` (the host's message, or
 // an exception) the send failed; else `response` is { status, statusText, elapsed_ms, size }.
-export function requestLogMembers({ request, vars = [], response, error }) {
-  if (error !== undefined && error !== null) return { level: 'error', request, vars, error: failureOf(error) };
+// `request` comes masked from the composition; `sentUrl` (the URL as sent) and `secrets` (the
+// texts the composition masked) mask the failure's text the same way.
+export function requestLogMembers({ request, vars = [], response, error, sentUrl = '', secrets = [] }) {
+  if (error !== undefined && error !== null) {
+    return { level: 'error', request, vars, error: failureOf(error, { sentUrl, loggedUrl: request?.url, secrets }) };
+  }
   return {
     level: requestLevel(response.status), request, vars,
     response: {
@@ -65,12 +120,16 @@ export function requestLogMembers({ request, vars = [], response, error }) {
   };
 }
 
-// The members of a token fetch's entry. The token itself never reaches the log.
-export function oauthLogMembers({ tokenUrl, expiresIn = null, credMethod, error }) {
+// The members of a token fetch's entry. The token itself never reaches the log; `tokenUrl` is
+// the URL as sent, logged with its password and the given secrets (the client secret) masked.
+export function oauthLogMembers({ tokenUrl, expiresIn = null, credMethod, error, secrets = [] }) {
+  const hidden = [...secrets, urlPassword(tokenUrl)];
+  const loggedUrl = typeof tokenUrl === 'string' ? maskSecrets(maskUrlPassword(tokenUrl), hidden) : tokenUrl;
   if (error !== undefined && error !== null) {
-    return { level: 'error', type: 'oauth', tokenUrl, error: { message: failureOf(error).message } };
+    const masking = { sentUrl: tokenUrl, loggedUrl, secrets: hidden };
+    return { level: 'error', type: 'oauth', tokenUrl: loggedUrl, error: { message: failureOf(error, masking).message } };
   }
-  return { level: 'info', type: 'oauth', tokenUrl, token: CREDENTIAL_MASK, expiresIn, credMethod };
+  return { level: 'info', type: 'oauth', tokenUrl: loggedUrl, token: CREDENTIAL_MASK, expiresIn, credMethod };
 }
 
 // The badge counts kept entries and turns red while any of them is an error.

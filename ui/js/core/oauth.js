@@ -31,8 +31,9 @@ export function missingSetting(auth) {
 }
 
 // { missing } naming the first required setting left empty, or the request to send:
-// { opts, tokenUrl, tokenField, credMethod }. Placeholders are filled in the token URL, the
-// client id and the secret; the scope and the grant type go as typed.
+// { opts, tokenUrl, tokenField, credMethod, secrets }. Placeholders are filled in the token URL,
+// the client id and the secret; the scope and the grant type go as typed. `secrets` (the client
+// secret as sent) are what the log masks wherever they show.
 export function tokenRequest(auth, env) {
   const missing = missingSetting(auth);
   if (missing) return { missing };
@@ -50,6 +51,7 @@ export function tokenRequest(auth, env) {
     tokenUrl: url,
     tokenField: settings.tokenField,
     credMethod: settings.credMethod,
+    secrets: [secret],
   };
 }
 

@@ -4,7 +4,7 @@ import {
   collectionById, colAuthOf, setColAuthType, setColAuthField, saveColSettings,
 } from '../actions/collection-settings.js';
 import { element, textField } from './widgets/dom.js';
-import { openModal } from './widgets/dialogs.js';
+import { openModal, closeOnBackdropClick } from './widgets/dialogs.js';
 import { showToast } from './widgets/toasts.js';
 
 const $ = window.jQuery;
@@ -144,15 +144,7 @@ function wireOverlay(overlay, colId) {
   const $overlay = $(overlay);
   const close = () => closeColSettings(overlay);
   $overlay.on('click', '.modal-close', close);
-  // Only a click pressed and released on the backdrop closes: a text selection dragged out of
-  // a field and released outside the box is no request to close.
-  let pressedOnBackdrop = false;
-  $overlay.on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $overlay.on('click', (event) => {
-    if (event.target === overlay && pressedOnBackdrop) close();
-  });
+  closeOnBackdropClick(overlay, close);
   $overlay.on('change', '#col-auth-type', (event) => {
     const type = event.currentTarget.value;
     setColAuthType(colId, type);

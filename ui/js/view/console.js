@@ -4,10 +4,14 @@
 // dropping one lays out one run rather than all 500 rows, and runs out of view are skipped.
 import { store, onChange } from '../store.js';
 import { clearConsole } from '../actions/console.js';
+import { loggedRequestCode } from '../actions/request-code.js';
 import { consoleRow, consoleCount, consoleText } from '../core/log-entry.js';
 import { element } from './widgets/dom.js';
 import { showToast } from './widgets/toasts.js';
 import { copyText } from './widgets/clipboard.js';
+import { wireDragResize } from './widgets/drag-resize.js';
+import { openMenu } from './widgets/menu.js';
+import { copyAsCurlEntries } from './widgets/copy-menu.js';
 
 const $ = window.jQuery;
 
@@ -71,9 +75,21 @@ export function buildConsoleRow(entry) {
 function fillDetail(row) {
   const detail = row.querySelector('.clog-detail');
   if (detail.childElementCount > 0) return;
-  for (const { title, lines } of consoleRow(rowEntries.get(row)).sections) {
+  const entry = rowEntries.get(row);
+  for (const { title, lines } of consoleRow(entry).sections) {
     detail.append(element('div', 'clog-section', title), ...lines.map(detailLine));
   }
+  if (entry.type !== 'oauth') {
+    const actions = element('div', 'clog-actions');
+    actions.append(element('button', 'clog-copy-btn', '⎘ Copy as cURL ▾'));
+    detail.append(actions);
+  }
+}
+
+// The request an entry records, exactly as it was sent, as a curl command.
+function openCopyMenu(button) {
+  const entry = rowEntries.get(button.closest('.clog-row'));
+  openMenu(button, copyAsCurlEntries((format, choice) => loggedRequestCode(entry, format, choice)));
 }
 
 function followsEnd(body) {
@@ -197,26 +213,12 @@ function clampConsoleHeight(height, windowHeight = window.innerHeight) {
 }
 
 function wireResize() {
-  const $handle = $('#console-resize-handle');
-  let drag = null;
-  $handle.on('mousedown', (event) => {
-    if (event.button !== 0) return;
-    event.preventDefault();
-    drag = { startY: event.clientY, startHeight: panelHeight() };
-    $handle.addClass('dragging');
-    $(document.body).addClass('row-resizing');
-  });
-  $(document).on('mousemove.console-resize', (event) => {
-    if (!drag) return;
-    // Dragging up makes the panel taller.
-    $('#console-panel').css('height', `${clampConsoleHeight(drag.startHeight + drag.startY - event.clientY)}px`);
-  });
-  $(document).on('mouseup.console-resize', () => {
-    if (!drag) return;
-    drag = null;
-    rememberedHeight = panelHeight();
-    $handle.removeClass('dragging');
-    $(document.body).removeClass('row-resizing');
+  const panel = document.getElementById('console-panel');
+  wireDragResize(document.getElementById('console-resize-handle'), {
+    axis: 'y',
+    startSize: panelHeight,
+    resize: (height) => { panel.style.height = `${clampConsoleHeight(height)}px`; },
+    done: () => { rememberedHeight = panelHeight(); },
   });
 }
 
@@ -230,6 +232,11 @@ export function wireConsole() {
   $('#console-clear-btn').on('click', clearConsole);
   $('#console-copy-btn').on('click', copyLogs);
   $('#console-body').on('click', '.clog-summary', (event) => toggleRow(event.currentTarget.parentElement));
+  $('#console-body').on('click', '.clog-copy-btn', (event) => {
+    // Kept from the page-wide closers, which would remove the menu as soon as it opens.
+    event.stopPropagation();
+    openCopyMenu(event.currentTarget);
+  });
   wireResize();
   onChange('console', showEntries);
   renderConsole();

@@ -8,7 +8,7 @@ import {
 } from '../actions/environments.js';
 import { element, closeOnOutsideClick } from './widgets/dom.js';
 import { buildKVTable } from './widgets/kv-table.js';
-import { dlgPrompt, dlgConfirm, openModal, closeModal } from './widgets/dialogs.js';
+import { dlgPrompt, dlgConfirm, openModal, closeModal, closeOnBackdropClick } from './widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -200,15 +200,7 @@ function wireModal() {
   const overlay = document.querySelector(MODAL);
   $('#open-env-btn').on('click', openEnvModal);
   $('#env-modal-close').on('click', () => closeModal(overlay));
-  // Only a click pressed and released on the backdrop closes: a text selection dragged out of
-  // a field and released outside the box is no request to close.
-  let pressedOnBackdrop = false;
-  $(overlay).on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $(overlay).on('click', (event) => {
-    if (event.target === overlay && pressedOnBackdrop) closeModal(overlay);
-  });
+  closeOnBackdropClick(overlay, () => closeModal(overlay));
   $('#new-env-btn').on('click', askNewEnvironment);
 
   const $list = $('#env-list');

@@ -2,12 +2,14 @@
 // per file, the environment name fields, the note on variable keys that repeat across files,
 // and Import. Everything read from a file reaches the page as text.
 import {
-  IMPORT_KINDS, CONFLICT_WARNING, importEntryFromText, invalidFileEntry, isImportable, isVariableFile, cardName,
+  IMPORT_KINDS, CONFLICT_WARNING, makesCollection, importEntryFromBytes, invalidFileEntry, isImportable,
+  isVariableFile, cardName,
   initialEnvName, collectionVarsEnvName, variableConflicts, conflictLine, importSummary,
 } from '../core/import.js';
 import { pmDoImport as importEntries } from '../actions/import.js';
 import { element, textField } from './widgets/dom.js';
 import { showToast } from './widgets/toasts.js';
+import { closeOnBackdropClick } from './widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -46,7 +48,7 @@ export function closeImportModal() {
 
 async function readEntry(file) {
   try {
-    return importEntryFromText(file.name, await file.text());
+    return importEntryFromBytes(file.name, new Uint8Array(await file.arrayBuffer()));
   } catch (error) {
     return invalidFileEntry(file.name, error);
   }
@@ -89,9 +91,10 @@ function stat(count, words) {
   return node;
 }
 
-function statsRow({ type, stats }) {
+function statsRow(entry) {
+  const { stats } = entry.parsed;
   const row = element('div', 'import-card-stats');
-  if (type === 'collection') row.append(stat(stats.requests, ' requests'));
+  if (makesCollection(entry)) row.append(stat(stats.requests, ' requests'));
   if (stats.vars > 0) row.append(stat(stats.vars, ' variables'));
   return row;
 }
@@ -117,6 +120,13 @@ function varsNote({ colName }, count) {
   return note;
 }
 
+// What the requests of a file of curl commands leave out.
+function curlNotes(notes) {
+  const list = element('ul', 'import-card-notes');
+  list.append(...notes.map((note) => element('li', '', note)));
+  return list;
+}
+
 function card(entry) {
   const { parsed } = entry;
   const failed = !isImportable(entry);
@@ -126,9 +136,10 @@ function card(entry) {
     node.append(element('div', 'import-card-error', parsed.error));
     return node;
   }
-  node.append(statsRow(parsed));
+  node.append(statsRow(entry));
   if (isVariableFile(entry)) node.append(envNameRow(entry));
   if (parsed.type === 'collection' && parsed.stats.vars > 0) node.append(varsNote(parsed.data, parsed.stats.vars));
+  if (parsed.type === 'curl' && parsed.data.notes.length > 0) node.append(curlNotes(parsed.data.notes));
   return node;
 }
 
@@ -219,15 +230,7 @@ export function wireImport() {
   const overlay = document.querySelector(MODAL);
   $('#import-btn').on('click', openImportModal);
   $('#import-modal-close, #import-cancel-btn').on('click', closeImportModal);
-  // Only a click pressed and released on the backdrop closes: a selection dragged out of the
-  // name field and released outside the box is no request to close.
-  let pressedOnBackdrop = false;
-  $(overlay).on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $(overlay).on('click', (event) => {
-    if (event.target === overlay && pressedOnBackdrop) closeImportModal();
-  });
+  closeOnBackdropClick(overlay, closeImportModal);
   $('#import-browse-btn').on('click', () => {
     const input = document.querySelector('#import-file-input');
     // Cleared first, so choosing the same file again still reports a change.

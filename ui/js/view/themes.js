@@ -1,6 +1,6 @@
 // The theme picker under the top bar's palette button.
 import { THEMES, DEFAULT_THEME, themeBodyClasses } from '../core/themes.js';
-import { readPreference, writePreference } from '../preferences.js';
+import { storedTheme, keepTheme } from '../actions/look.js';
 import { closeOnOutsideClick } from './widgets/dom.js';
 
 const $ = window.jQuery;
@@ -8,7 +8,7 @@ const $ = window.jQuery;
 export function applyTheme(id) {
   const { remove, add } = themeBodyClasses(id);
   $(document.body).removeClass(remove).addClass(add);
-  writePreference('theme', id);
+  keepTheme(id);
   $('#theme-popover .theme-option').removeClass('active')
     .filter((_, option) => option.dataset.theme === id).addClass('active');
 }
@@ -42,7 +42,7 @@ export function wireThemePicker() {
 }
 
 export function applyStoredTheme() {
-  applyTheme(readPreference('theme') || DEFAULT_THEME);
+  applyTheme(storedTheme() || DEFAULT_THEME);
 }
 
 function closeThemePopover() {

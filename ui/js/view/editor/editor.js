@@ -55,7 +55,7 @@ function renderEditor() {
     return;
   }
   $('#empty-state').hide();
-  $('#request-area').css('display', 'flex');
+  $('#request-area').css('display', 'contents');
   $('#req-name-input').val(current.name);
   showMethod(methodOf(current));
   $('#url-input').val(current.url);
@@ -77,6 +77,8 @@ function onDraftEdit({ field }) {
     updateCounts();
   } else if (field === 'bodyType') {
     renderTab();
+  } else if (field === 'request') {
+    renderEditor();
   } else if (field === 'auth' && store.activeEditorTab === 'headers') {
     refreshComputedPreview();
   }

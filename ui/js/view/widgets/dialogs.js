@@ -9,6 +9,8 @@ const NS = '.dialog';
 
 // Counts the dialogs shown: a closing dialog leaves the overlay alone once another has opened.
 let shownCount = 0;
+// Stops the shown dialog's backdrop from answering it.
+let stopBackdropClose = () => {};
 
 const isFilled = (answer) => answer !== '';
 
@@ -64,16 +66,14 @@ export function showDialog({
     const unbind = () => {
       $confirm.off(NS);
       $('#dialog-cancel').off(NS);
-      $overlay.off(NS);
       $field.off(NS);
+      stopBackdropClose();
     };
 
     unbind();
     $confirm.on(`click${NS}`, confirm);
     $('#dialog-cancel').on(`click${NS}`, () => close(null));
-    $overlay.on(`click${NS}`, (event) => {
-      if (event.target === event.currentTarget) close(null);
-    });
+    stopBackdropClose = closeOnBackdropClick($overlay[0], () => close(null));
     $field.on(`input${NS}`, () => {
       const field = $field[0];
       if (format) {
@@ -129,4 +129,21 @@ export function closeModal(overlay, delay = MODAL_CLOSE_MS) {
   $overlay.addClass('closing').removeClass('visible');
   clearTimeout(modalCloseTimers.get($overlay[0]));
   modalCloseTimers.set($overlay[0], setTimeout(() => $overlay.removeClass('open closing'), delay));
+}
+
+// Closes an overlay on a click on its backdrop, outside its box. Only a press and a release
+// both on the backdrop count: a text selection dragged out of a field and released outside the
+// box is no request to close. Answers a function that stops listening.
+export function closeOnBackdropClick(overlay, close) {
+  let pressedOnBackdrop = false;
+  const onPress = (event) => { pressedOnBackdrop = event.target === overlay; };
+  const onClick = (event) => {
+    if (event.target === overlay && pressedOnBackdrop) close();
+  };
+  overlay.addEventListener('mousedown', onPress);
+  overlay.addEventListener('click', onClick);
+  return () => {
+    overlay.removeEventListener('mousedown', onPress);
+    overlay.removeEventListener('click', onClick);
+  };
 }
