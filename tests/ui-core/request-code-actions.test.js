@@ -85,7 +85,7 @@ test('a pasted command fills the working copy and is announced; the auth record 
   });
   assert.deepEqual([auth.type, auth.user, auth.pass, auth.token], ['basic', 'bob', 'pw', 'kept']);
   assert.equal(name, 'Order', 'the name is the request\'s own');
-  assert.equal(store.state.collections[0].requests[0].url, 'orders/{{id}}', 'the stored request waits for the next commit');
+  assert.equal(store.state.collections[0].requests[0].url, 'https://api.test/items?page=2', 'the paste is committed');
 
   pasteCurlCommand('curl https://api.test/plain');
   assert.equal(store.current.auth.type, 'none', 'a command without credentials sends none');

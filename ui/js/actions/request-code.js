@@ -6,7 +6,7 @@ import { parseCurlCommand, CurlParseError } from '../core/curl/parse.js';
 import { pastedFields } from '../core/curl/records.js';
 import { store, notify } from '../store.js';
 import { composeTab } from './send.js';
-import { prepareEditorTab } from './tabs.js';
+import { prepareEditorTab, saveCurrentToState } from './tabs.js';
 import { compositionOf } from './console.js';
 
 export const NO_URL_MESSAGE = 'The request has no URL to copy.';
@@ -44,5 +44,7 @@ export function pasteCurlCommand(text) {
   Object.assign(current, pastedFields(current, parsed.request));
   prepareEditorTab(store.activeTabRecord);
   notify('draft', { field: 'request' });
+  // An edit as any other: committed and written.
+  saveCurrentToState({ persist: true });
   return { notes: parsed.notes };
 }
