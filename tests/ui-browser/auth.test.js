@@ -45,6 +45,34 @@ function previewAuth() {
   }));
 }
 
+// Each type's icon drawn alone in the list's font on a canvas, in a text colour no emoji uses:
+// a colour emoji keeps its own colours, a text glyph takes the text colour.
+test('auth panel: every type\'s icon is drawn in its own colours, as a colour emoji', async () => {
+  await openAuthTab({ type: 'none' });
+  const icons = await page.$$eval('.auth-type-item', (items) => items.map((item) => {
+    const icon = item.textContent.trim().split(' ')[0];
+    const canvas = document.createElement('canvas');
+    canvas.width = 48;
+    canvas.height = 48;
+    const context = canvas.getContext('2d');
+    context.font = `32px ${getComputedStyle(item).fontFamily}`;
+    context.fillStyle = '#ff00ff';
+    context.textBaseline = 'top';
+    context.fillText(icon, 4, 4);
+    const pixels = context.getImageData(0, 0, 48, 48).data;
+    let inked = 0;
+    let ownColour = 0;
+    for (let at = 0; at < pixels.length; at += 4) {
+      if (pixels[at + 3] < 200) continue;
+      inked += 1;
+      const [red, green, blue] = [pixels[at], pixels[at + 1], pixels[at + 2]];
+      if (!(red > 200 && blue > 200 && green < 80)) ownColour += 1;
+    }
+    return [item.dataset.type, inked > 0 && ownColour / inked > 0.5];
+  }));
+  assert.deepEqual(icons, [['inherit', true], ['none', true], ['bearer', true], ['basic', true], ['apikey', true]]);
+});
+
 test('auth panel: inherited banner, Override to Bearer, the hints, and the preview\'s auth row', async () => {
   await openAuthTab({ type: 'inherit' });
   assert.deepEqual(await authView(), { active: 'inherit', banner: '🔗Inheriting Basic Auth from collection ShopOverride', hint: [], mode: null, token: null, oauth: false });

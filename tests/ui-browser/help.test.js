@@ -25,6 +25,7 @@ test('help: sections in order, rows with their emphasis, the tip and the footer'
     sections: [...document.querySelectorAll('.help-section-title')].map((title) => title.textContent),
     rows: document.querySelectorAll('.help-row').length,
     menuRow: [...document.querySelectorAll('.help-row')][6].querySelector('.help-text').textContent,
+    baseUrlRow: [...document.querySelectorAll('.help-text')].find((text) => text.textContent.startsWith('Base URL')).textContent,
     bold: [...document.querySelectorAll('.help-row')][0].querySelector('b').textContent,
     keys: [...document.querySelectorAll('.help-text .kbd')].map((key) => key.textContent),
     tip: document.querySelector('.help-tip').textContent,
@@ -35,6 +36,9 @@ test('help: sections in order, rows with their emphasis, the tip and the footer'
       'Environments & variables', 'Response & console', 'Themes', 'Logging'],
     rows: 32,
     menuRow: 'Click ⋯ on any collection header to access: Rename, Edit collection (base URL & auth), Add request, and Delete collection.',
+    // The badge stands on the collection's header line, after the name.
+    baseUrlRow: 'Base URL — set a Base URL on a collection so that relative-path requests (e.g. /health) automatically prepend it. '
+      + 'Supports {{variables}}. A badge appears beside the collection name in the sidebar.',
     bold: 'Open file',
     keys: ['Enter', 'Enter', 'Esc'],
     tip: '💡 Tip: This app is fully local — no account, no cloud, no telemetry. Your data lives only in the .json file you link. Back it up like any other project file, or keep it in a git repository to track changes over time.',

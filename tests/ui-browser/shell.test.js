@@ -218,7 +218,9 @@ test('top bar: at every width down to 800 px each control is reachable; the subt
             const box = el.getBoundingClientRect();
             return box.left < 0 || box.right > innerWidth || el.scrollWidth > el.clientWidth + 1 && el.id !== 'file-status';
           }).map((el) => el.id),
-          subtitle: sub.top >= logo.top && sub.bottom <= logo.bottom && sub.right <= logo.right,
+          // Whole inside the logo's box, or wholly outside it (the box clips), never cut.
+          subtitle: sub.top >= logo.top && sub.bottom <= logo.bottom && sub.right <= logo.right
+            || (sub.top >= logo.bottom || sub.width === 0 ? false : 'cut'),
           labels: getComputedStyle(document.querySelector('#open-file-btn .top-label')).display !== 'none',
           unnamed: controls.filter((el) => el.tagName === 'BUTTON' && !el.title && el.innerText.trim().length < 2).map((el) => el.id),
         };

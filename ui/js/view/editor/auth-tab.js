@@ -15,7 +15,8 @@ const AUTH_TYPES = Object.freeze([
   { type: 'none', label: 'No Auth', icon: '🚫' },
   { type: 'bearer', label: 'Bearer', icon: '🔑' },
   { type: 'basic', label: 'Basic Auth', icon: '👤' },
-  { type: 'apikey', label: 'API Key', icon: '🗝' },
+  // The old key is drawn as a text glyph unless asked for in its colour form, as the others are.
+  { type: 'apikey', label: 'API Key', icon: '🗝\uFE0F' },
 ]);
 
 const INHERITED_NAMES = Object.freeze({ bearer: 'Bearer Token', basic: 'Basic Auth', apikey: 'API Key' });
