@@ -44,7 +44,7 @@ export async function openRealApp(files = {}) {
   }
   const app = await desktop.launch();
   // A benchmark's script runs far longer than WebDriver's default 30 s allowance.
-  await app.session.command('POST', '/timeouts', { script: 30 * 60 * 1000 });
+  await app.setScriptTimeout(30 * 60 * 1000);
   await waitFor(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'the page to be ready');
   return {
     paths,

@@ -40,6 +40,11 @@ const POST_RAW = `const postRaw = (message) =>
 
 const bigBody = Buffer.from(largeJson(50 * 1024 * 1024));
 
+// The cases here move up to 100 MB through the bridge and hash it in the page: seconds on an idle
+// machine, minutes when it runs many times more work than it has cores. Each script may run
+// until only a hang would still be running (the driver's connection itself gives up at 5 min).
+const HANG_MS = 4.5 * 60 * 1000;
+
 before(async () => {
   server = createServer((request, response) => {
     response.writeHead(200, { 'content-type': 'application/json; charset=utf-8' });
@@ -48,6 +53,7 @@ before(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   desktop = await startDesktop();
   app = await desktop.launch();
+  await app.setScriptTimeout(HANG_MS);
 });
 
 after(async () => {
@@ -74,18 +80,24 @@ test('a 50 MB JSON response body reaches the page byte for byte, in the usual sh
 
 test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
   const path = join(desktop.home, 'large/data.json');
-  const seen = await app.execute(`${PAGE_SHA256}
+  // One script per step, so that each has the whole time-out to itself.
+  const sent = await app.execute(`${PAGE_SHA256}
     const unit = '{"name":"café","clef":"𝄞","n":12345}\\n';
-    const content = unit.repeat(Math.ceil(100 * 1024 * 1024 / unit.length));
-    const written = await window.__KORVANE__.core.invoke('write_data', { path: arguments[0], content });
+    window.largeContent = unit.repeat(Math.ceil(100 * 1024 * 1024 / unit.length));
+    return sha256(window.largeContent);`);
+  const written = await app.execute(
+    'return window.__KORVANE__.core.invoke("write_data", { path: arguments[0], content: window.largeContent });', [path]);
+  const seen = await app.execute(`${PAGE_SHA256}
     const read = await window.__KORVANE__.core.invoke('read_data', { path: arguments[0] });
-    return { written, sent: await sha256(content), read: await sha256(read), same: read === content };`, [path]);
-  assert.equal(seen.written, null);
+    const same = read === window.largeContent;
+    delete window.largeContent;
+    return { read: await sha256(read), same };`, [path]);
+  assert.equal(written, null);
   assert.equal(seen.same, true);
-  assert.equal(seen.read, seen.sent);
+  assert.equal(seen.read, sent);
   const onDisk = await readFile(path);
   assert.ok((await stat(path)).size >= 100 * 1024 * 1024);
-  assert.equal(sha256(onDisk), seen.sent);
+  assert.equal(sha256(onDisk), sent);
 });
 
 test('a bulk id is handed out once, to the page that was answered', async () => {

@@ -71,6 +71,7 @@ async function launchApp(env, executable) {
            (error) => ({ ok: false, error, type: typeof error }));`,
         [command, args]),
       execute: (script, args) => session.execute(script, args),
+      setScriptTimeout: (milliseconds) => session.setScriptTimeout(milliseconds),
       async quit() {
         await session.quit().catch(() => {});
         await driver.stop();

@@ -78,6 +78,11 @@ export class Session {
     return request(this.base, method, `/session/${this.id}${path}`, body);
   }
 
+  // How long a script may run before the driver gives up on it; WebDriver's default is 30 s.
+  setScriptTimeout(milliseconds) {
+    return this.command('POST', '/timeouts', { script: milliseconds });
+  }
+
   // Runs a function body in the page; a returned promise is awaited by the driver.
   execute(script, args = []) {
     return this.command('POST', '/execute/sync', { script, args });
