@@ -4,12 +4,12 @@
 
 #include "app/command_line.h"
 #include "bridge/command_table.h"
+#include "commands/cancel_request_command.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
-#include "http/cancel_request_command.h"
+#include "commands/send_request_command.h"
 #include "http/curl_handles.h"
 #include "http/http_engine.h"
-#include "http/send_request_command.h"
 #include "shell/application.h"
 
 int main(int argc, char** argv) {

@@ -23,9 +23,9 @@
 
 #include "bench_server.h"
 #include "bridge/command_table.h"
+#include "commands/send_request_command.h"
 #include "http/curl_handles.h"
 #include "http/http_engine.h"
-#include "http/send_request_command.h"
 
 extern char** environ;
 

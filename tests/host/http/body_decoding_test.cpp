@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "bridge/command_table.h"
+#include "commands/send_request_command.h"
 #include "http/http_engine.h"
-#include "http/send_request_command.h"
 #include "loopback_server.h"
 #include "send_request_caller.h"
 

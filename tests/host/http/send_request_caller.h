@@ -4,9 +4,9 @@
 #include <string>
 
 #include "bridge/command_table.h"
-#include "http/cancel_request_command.h"
+#include "commands/cancel_request_command.h"
+#include "commands/send_request_command.h"
 #include "http/http_engine.h"
-#include "http/send_request_command.h"
 
 namespace korvane::testing {
 

@@ -1,4 +1,4 @@
-#include "http/cancel_request_command.h"
+#include "commands/cancel_request_command.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "http/send_request_command.h"
+#include "commands/send_request_command.h"
 
 #include "http/proxy_settings.h"
 #include "http/request_options.h"
