@@ -58,8 +58,10 @@ async function scrollUntilDrawn(selector, step = 500) {
   assert.equal(await page.locator(selector).count(), 1, `${selector} drawn after scrolling`);
 }
 
-test('sidebar: only part of a long tree is drawn, and every part sits where the whole tree puts it', async () => {
-  // A window tall enough for the whole tree draws every row: the reference.
+// The tree drawn whole in a window tall enough for it, then drawn in part at places along it
+// and scrolled by small steps: every row drawn sits where the whole tree puts it, and the list
+// keeps the whole tree's height.
+async function partsSitWhereTheWholeTreePutsThem() {
   await page.setViewportSize({ width: 1200, height: 9000 });
   await resetWorkspace(page, collections);
   const whole = await drawnPlaces();
@@ -86,7 +88,9 @@ test('sidebar: only part of a long tree is drawn, and every part sits where the 
     assert.equal(part.count, Object.keys(part.places).length, `at ${at} px: each row drawn once`);
     for (const id of Object.keys(part.places)) assert.equal(part.places[id], whole.places[id], `at ${at} px: ${id}`);
   }
-});
+}
+
+test('sidebar: only part of a long tree is drawn, and every part sits where the whole tree puts it', partsSitWhereTheWholeTreePutsThem);
 
 const farRequests = [
   { name: 'Request 119 of 4', note: 'the end of the longest collection' },
@@ -174,4 +178,17 @@ test('collection menu: opened on a collection far down, placed below its button'
   await page.click('#dialog-confirm');
   await scrollUntilDrawn('.req-item:has(.req-name:text-is("Added far down"))');
   assert.equal(await page.textContent('.req-item.active .req-name'), 'Added far down');
+});
+
+// Last: the page is reloaded with these rules for the rest of the file.
+test('sidebar: rows the style sheet lays out at other heights still sit where the whole tree puts them', async () => {
+  await page.addInitScript(() => document.addEventListener('DOMContentLoaded', () => {
+    const style = document.createElement('style');
+    style.textContent = '.col-header { height: 38px; margin-top: 4px } .req-item { height: 26px; margin: 2px 0 } .col-items { padding: 5px 0 9px 12px }';
+    document.head.append(style);
+  }));
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
+  assert.equal(await page.$eval('.req-item', (item) => item.getBoundingClientRect().height), 26);
+  await partsSitWhereTheWholeTreePutsThem();
 });

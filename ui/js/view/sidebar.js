@@ -8,6 +8,7 @@ import {
 } from '../actions/collections.js';
 import { dlgPrompt, dlgConfirm } from './widgets/dialogs.js';
 import { element, badge, setBadge, closeOnOutsideClick } from './widgets/dom.js';
+import { rowsMeeting } from './widgets/windowing.js';
 
 const $ = window.jQuery;
 
@@ -50,18 +51,46 @@ function buildRequestItem(req) {
 // seconds. The margin lets a scroll of a screen or so show rows already drawn.
 const DRAW_MARGIN = 600;
 
-// Heights the styles give (shell.css): a header of 32 px under a 2 px margin; under an open
-// collection with requests, 2 + 6 px of padding, 30 px rows 1 px apart and 1 px at both ends.
-const HEADER_HEIGHT = 34;
-const ITEM_HEIGHT = 31;
-const ITEMS_EXTRA = 9;
-const ITEMS_TOP = 3;
+// The tree's heights as the style sheet lays it out, measured from rows drawn for the purpose:
+// `header`, a folded collection's, from the space above its header to the next one; `row`, from
+// one request row to the next; `itemsTop`, where an open collection's first row starts from the
+// collection's top; `itemsExtra`, what an open collection adds beyond its header and `row` per
+// row (the padding round the rows and the margin after the last); `rowsEnd`, the part of that
+// within the rows' own box, which a gap standing in for all of them keeps. Null until measured.
+let heights = null;
+
+function measureHeights(list) {
+  const probe = element('div');
+  probe.style.cssText = 'position: absolute; visibility: hidden; top: 0; left: 0; right: 0;';
+  const req = { id: '', name: 'M', method: 'GET' };
+  const open = buildCollection({ col: { id: '', name: 'M', open: true, requests: [req, req] }, first: 0, last: 2 }).block;
+  const folded = [0, 1].map(() => buildCollection({ col: { id: '', name: 'M', open: false, requests: [] } }).block);
+  probe.append(open, ...folded);
+  list.append(probe);
+  const top = (node) => node.getBoundingClientRect().top;
+  const [firstRow, secondRow] = open.querySelectorAll('.req-item');
+  const items = open.querySelector('.col-items');
+  const style = getComputedStyle(items);
+  const header = top(folded[1]) - top(folded[0]);
+  const row = top(secondRow) - top(firstRow);
+  const aboveHeader = header - open.firstChild.getBoundingClientRect().height;
+  const measured = {
+    header,
+    row,
+    itemsTop: aboveHeader + top(firstRow) - top(open),
+    itemsExtra: top(folded[0]) - top(open) - header - 2 * row,
+    rowsEnd: items.getBoundingClientRect().height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) - 2 * row,
+  };
+  probe.remove();
+  // A list not laid out (not shown) has no heights to give.
+  return header > 0 && row > 0 ? measured : null;
+}
 
 let knownScrollTop = 0;
 let drawnWindow = { top: 0, bottom: 0, height: 0 };
 
 const shownCount = (col) => (col.open ? col.requests.length : 0);
-const collectionHeight = (col) => HEADER_HEIGHT + (shownCount(col) > 0 ? shownCount(col) * ITEM_HEIGHT + ITEMS_EXTRA : 0);
+const collectionHeight = (col) => heights.header + (shownCount(col) > 0 ? shownCount(col) * heights.row + heights.itemsExtra : 0);
 
 function gap(height) {
   const spacer = element('div', 'sb-gap');
@@ -73,18 +102,16 @@ function gap(height) {
 // gaps of their height so every drawn row sits where it would in the whole tree.
 function buildRequestItems(requests, first, last) {
   const items = element('div', 'col-items');
-  // With no row drawn, the gap also stands in for the 1 px the rows' margins leave at the end.
+  // With no row drawn, the gap also stands in for what the rows' margins leave at the end.
   if (first === last) {
-    items.append(gap(requests.length * ITEM_HEIGHT + 1));
+    items.append(gap(requests.length * heights.row + heights.rowsEnd));
     return items;
   }
-  if (first > 0) items.append(gap(first * ITEM_HEIGHT));
+  if (first > 0) items.append(gap(first * heights.row));
   for (let idx = first; idx < last; idx += 1) items.append(buildRequestItem(requests[idx]));
-  if (last < requests.length) items.append(gap((requests.length - last) * ITEM_HEIGHT));
+  if (last < requests.length) items.append(gap((requests.length - last) * heights.row));
   return items;
 }
-
-const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
 
 // The window of the tree to draw, in pixels from its top. The list is never taller than the
 // window, and its scroll position (known from its scroll events, so nothing forces a layout
@@ -98,15 +125,18 @@ function windowToDraw(total) {
 // Which of an open collection's requests meet the window, given as pixels from the
 // collection's top.
 function itemRange(col, from, to) {
-  const shown = shownCount(col);
-  const first = clamp(Math.floor((from - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), 0, shown);
-  return { first, last: clamp(Math.ceil((to - HEADER_HEIGHT - ITEMS_TOP) / ITEM_HEIGHT), first, shown) };
+  return rowsMeeting(from - heights.itemsTop, to - heights.itemsTop, heights.row, shownCount(col));
 }
 
 // The collections that meet the window, in order, each with the range of its requests to draw,
-// and the height of the collections before and after them.
+// and the height of the collections before and after them. Before the heights are known, all
+// of it.
 function planWindow() {
   const { collections } = store.state;
+  if (!heights) {
+    drawnWindow = { top: -Infinity, bottom: Infinity, height: 0 };
+    return { wanted: collections.map((col) => ({ col, first: 0, last: shownCount(col) })), above: 0, below: 0 };
+  }
   const total = collections.reduce((sum, col) => sum + collectionHeight(col), 0);
   drawnWindow = windowToDraw(total);
   const { top, bottom } = drawnWindow;
@@ -138,17 +168,19 @@ function buildCollection({ col, first, last }) {
 // Draws the collections that meet the window; those before and after it stand in as one gap
 // each, so the list keeps its whole height and with it the scroll position.
 export function renderSidebar() {
+  const list = document.getElementById('collections-list');
+  heights ??= measureHeights(list);
   const { wanted, above, below } = planWindow();
-  const list = document.createDocumentFragment();
+  const fragment = document.createDocumentFragment();
   drawnCollections = new Map();
-  if (above > 0) list.append(gap(above));
+  if (above > 0) fragment.append(gap(above));
   for (const plan of wanted) {
     const drawn = buildCollection(plan);
     drawnCollections.set(plan.col.id, drawn);
-    list.append(drawn.block);
+    fragment.append(drawn.block);
   }
-  if (below > 0) list.append(gap(below));
-  document.getElementById('collections-list').replaceChildren(list);
+  if (below > 0) fragment.append(gap(below));
+  list.replaceChildren(fragment);
 }
 
 // Moves a drawn collection's rows to a new range: rows still in it stay as they are, so a
@@ -164,8 +196,8 @@ function slideItems(drawn, col, first, last) {
     for (let idx = last; idx < drawn.last; idx += 1) items.lastElementChild.remove();
     items.prepend(...col.requests.slice(first, drawn.first).map(buildRequestItem));
     items.append(...col.requests.slice(drawn.last, last).map(buildRequestItem));
-    if (first > 0) items.prepend(gap(first * ITEM_HEIGHT));
-    if (last < col.requests.length) items.append(gap((col.requests.length - last) * ITEM_HEIGHT));
+    if (first > 0) items.prepend(gap(first * heights.row));
+    if (last < col.requests.length) items.append(gap((col.requests.length - last) * heights.row));
   }
   drawn.first = first;
   drawn.last = last;

@@ -5,6 +5,7 @@
 // wrap: every line has the same height, which is what lets the view know where each one stands.
 import { lineHtml } from '../../core/body-lines.js';
 import { element } from './dom.js';
+import { rowsMeeting } from './windowing.js';
 
 const MARGIN_LINES = 40;
 // Engines stop growing an element somewhere above 16 million pixels; beyond this height the
@@ -56,8 +57,8 @@ export function createLongTextView(scroller) {
 
   function drawInSight() {
     const exact = firstLine();
-    const first = Math.max(0, Math.floor(exact) - MARGIN_LINES);
-    const last = Math.min(lines.count, Math.ceil(exact + scroller.clientHeight / lineHeight) + MARGIN_LINES);
+    const linesInSight = scroller.clientHeight / lineHeight;
+    const { first, last } = rowsMeeting(exact - MARGIN_LINES, exact + linesInSight + MARGIN_LINES, 1, lines.count);
     let html = '';
     const drawn = new Map();
     for (let idx = first; idx < last; idx += 1) {
