@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "bridge/expected.h"
-#include "bridge/json.h"
+#include "base/expected.h"
+#include "base/json.h"
 
 namespace korvane {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/expected.h"
-#include "bridge/json.h"
+#include "base/expected.h"
+#include "base/json.h"
 
 namespace korvane {
 

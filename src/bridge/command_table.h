@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
+#include "base/json.h"
+#include "base/work_queue.h"
 #include "bridge/command_arguments.h"
-#include "bridge/expected.h"
-#include "bridge/json.h"
-#include "bridge/work_queue.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "bridge/json.h"
+#include "base/json.h"
 
 namespace korvane {
 

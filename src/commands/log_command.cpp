@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/system_error.h"
 #include "commands/log_location.h"
-#include "commands/system_error.h"
 #include "files/file_io.h"
 
 namespace korvane {

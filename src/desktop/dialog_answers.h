@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/expected.h"
-#include "bridge/json.h"
+#include "base/expected.h"
+#include "base/json.h"
 
 namespace korvane {
 

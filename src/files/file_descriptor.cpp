@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "commands/system_error.h"
+#include "base/system_error.h"
 
 namespace korvane {
 

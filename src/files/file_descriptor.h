@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bridge/expected.h"
+#include "base/expected.h"
 
 namespace korvane {
 

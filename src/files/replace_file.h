@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/expected.h"
+#include "base/expected.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #include "http/error_text.h"
 
-#include "commands/system_error.h"
+#include "base/system_error.h"
 
 namespace korvane {
 namespace {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/work_queue.h"
 #include "bridge/command_table.h"
-#include "bridge/work_queue.h"
 #include "http/body_limit.h"
 #include "http/engine_settings.h"
 #include "http/proxy_settings.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/expected.h"
 #include "bridge/command_arguments.h"
-#include "bridge/expected.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/expected.h"
+#include "base/expected.h"
 #include "http/request_options.h"
 
 namespace korvane {

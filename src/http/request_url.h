@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/expected.h"
+#include "base/expected.h"
 #include "http/curl_handles.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/json.h"
+#include "base/json.h"
 
 namespace korvane {
 

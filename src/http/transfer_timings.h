@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "bridge/json.h"
+#include "base/json.h"
 
 namespace korvane {
 

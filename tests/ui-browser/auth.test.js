@@ -171,3 +171,33 @@ test('collection settings saved while the Auth tab is shown: the inheritance ban
   await page.click('#col-settings-save');
   await eventually(async () => assert.equal((await authView()).banner, '🔗Inheriting API Key from collection ShopOverride'));
 });
+
+// Ways to leave the settings without Save: the auth chosen stays, and the banner tells it.
+const leaveCases = [
+  { name: 'Escape', leave: () => page.keyboard.press('Escape') },
+  { name: 'the backdrop', leave: () => page.mouse.click(30, 700) },
+  { name: '✕', leave: () => page.click('.col-settings-overlay .modal-close') },
+];
+
+test('collection settings left without Save: the banner says what the next send carries, while open and after', async () => {
+  const bearerDefault = { type: 'bearer', token: 'old', user: '', pass: '', key: '', value: '' };
+  for (const { name, leave } of leaveCases) {
+    await openAuthTab({ type: 'inherit' }, bearerDefault);
+    assert.equal((await authView()).banner, '🔗Inheriting Bearer Token from collection ShopOverride', name);
+    await page.hover('.col-header[data-col="c"]');
+    await page.click('.col-header[data-col="c"] .col-dots-btn');
+    await page.click('.col-menu-item:has-text("Edit collection")');
+    await page.waitForSelector('.col-settings-overlay.visible');
+    await page.selectOption('#col-auth-type', 'apikey');
+    assert.equal((await authView()).banner, '🔗Inheriting API Key from collection ShopOverride', `${name}: while open`);
+    await page.fill('#col-auth-key', 'X-Key');
+    await page.fill('#col-auth-value', 'k-1');
+    await leave();
+    await page.waitForSelector('.col-settings-overlay', { state: 'detached' });
+    assert.equal((await authView()).banner, '🔗Inheriting API Key from collection ShopOverride', name);
+    await page.click('#send-btn');
+    await eventually(async () => assert.equal((await hostCalls(page, 'send_request')).length, 1));
+    assert.equal((await hostCalls(page, 'send_request'))[0].args.opts.headers['X-Key'], 'k-1', name);
+    await page.evaluate(() => { window.__fake.calls.length = 0; });
+  }
+});

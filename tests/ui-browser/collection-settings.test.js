@@ -206,7 +206,7 @@ test('new collection: its settings open at once; closing with ✕ leaves no base
   assert.equal(await page.locator('.collection:last-child .col-baseurl-badge').count(), 0);
 });
 
-test('Escape without Save: a Bearer token stays in memory and reaches the file with the next write; the base URL is dropped', async () => {
+test('Escape without Save: a Bearer token typed stays and reaches the file; the base URL is dropped', async () => {
   await resetWorkspace(page, [payments()], { linked: true });
   await page.click('.req-item[data-req="p1"]');
   await openSettings('Payments');
@@ -217,8 +217,6 @@ test('Escape without Save: a Bearer token stays in memory and reaches the file w
   await page.keyboard.press('Escape');
   await expectClosing();
   assert.deepEqual(await collectionRecord('pay'), { ...payments(), colAuth: { ...BLANK, type: 'bearer', token: 'tok-123' } });
-  // Any later write carries it: here the request's own Save.
-  await page.click('#save-btn');
   await eventually(async () => {
     const file = JSON.parse(await fakeFile(page, DATA_PATH));
     assert.deepEqual(file.collections[0].colAuth, { ...BLANK, type: 'bearer', token: 'tok-123' });

@@ -2,6 +2,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { hostCalls, eventually, visibleToasts } from './support/app.js';
 import { shareOneApp } from './support/shared-app.js';
+import { resetWorkspace } from './support/workspace.js';
 
 // One page for the whole file, in a zone two hours east of UTC with the clipboard open to it.
 // Entries are written through the console's own action, as the send pipeline writes them.
@@ -358,6 +359,25 @@ test('new rows are followed near the end and leave a reader further up in place'
   assert.ok(reading.gap > 60);
 });
 
+test('opening the panel after rows came in while it was folded shows the newest row', async () => {
+  const url = (n) => `https://api.test/${n}`;
+  const entries = (from, to) => Array.from({ length: to - from }, (_, n) => ({ level: 'info', request: sent({ url: url(from + n) }) }));
+  await write(...entries(0, 20));
+  // Folded and opened again with rows added meanwhile, across a run of 50 rows.
+  for (const [from, to] of [[20, 60], [60, 75]]) {
+    await page.click('#console-bar .console-title');
+    await write(...entries(from, to));
+    await page.click('#console-bar .console-title');
+    const view = await page.$eval('#console-body', (body) => {
+      const last = body.querySelector('.clog-run:last-child .clog-row:last-child').getBoundingClientRect();
+      const box = body.getBoundingClientRect();
+      return { gap: body.scrollHeight - body.scrollTop - body.clientHeight, lastShown: last.top >= box.top && last.bottom <= box.bottom + 0.5 };
+    });
+    assert.deepEqual(view, { gap: 0, lastShown: true }, `after rows ${from} to ${to - 1}`);
+    assert.equal(await page.locator('#console-body .clog-row').last().locator('.clog-url').textContent(), url(to - 1));
+  }
+});
+
 test('a failed append goes to the developer console only; the row stays', async () => {
   await page.evaluate(() => {
     window.__fake.config.appendLogError = 'Cannot create logs dir: Permission denied (os error 13)';
@@ -374,6 +394,8 @@ test('panel: the bar toggles at 220 px, close remembers the height, resizing hol
   // A fresh page: nothing remembered yet.
   await page.reload();
   await page.waitForSelector('html[data-ready="true"]', { state: 'attached' });
+  // No request open: the panel's own bounds, with no editor's minimum to leave room for.
+  await resetWorkspace(page);
   // Collapsed, the panel is its 32 px bar and the 1 px line above it.
   const panel = () => page.$eval('#console-panel', (el) => ({
     collapsed: el.classList.contains('collapsed'), height: Math.round(el.getBoundingClientRect().height), inline: el.style.height,

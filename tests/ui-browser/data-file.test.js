@@ -242,15 +242,39 @@ test('new file: the seed replaces the workspace and is written at once, byte for
   }
 });
 
-test('a failed write or dialog goes to the developer console only', async () => {
+const fileStatusOf = (page) => page.$eval('#file-status', (el) => ({
+  text: el.textContent, failed: el.classList.contains('save-failed'), title: el.title, colour: getComputedStyle(el).color,
+}));
+
+test('a failed write says so in a toast and the file status until a write succeeds', async () => {
   const { page, context } = await openApp(harness, linked({ files: { [STORED]: workFile }, writeErrors: { [STORED]: 'Read-only file system (os error 30)' } }));
   const messages = [];
   page.on('console', (message) => messages.push(message.text()));
   try {
+    const calm = await fileStatusOf(page);
+    await page.click('#save-btn');
+    await eventually(async () => assert.deepEqual((await visibleToasts(page)).map((t) => [t.text, t.classes]),
+      [['Could not save work.json: Read-only file system (os error 30)', 'toast toast-error']]));
+    assert.ok(messages.some((text) => text.startsWith('Save failed:') && text.includes('os error 30')));
+    const failed = await fileStatusOf(page);
+    assert.deepEqual({ ...failed, colour: undefined }, {
+      text: '⚠ Not saved: work.json', failed: true, title: 'The last save failed: Read-only file system (os error 30)', colour: undefined,
+    });
+    assert.notEqual(failed.colour, calm.colour);
+
+    await page.evaluate(() => { window.__fake.config.writeErrors = {}; });
     await callInPage(page, '/js/actions/datafile.js', 'writeFile');
-    await eventually(() => assert.ok(messages.some((text) => text.startsWith('Save failed:') && text.includes('os error 30'))));
-    assert.deepEqual(await visibleToasts(page), []);
-    assert.equal(await page.textContent('#file-status'), 'work.json');
+    await eventually(async () => assert.deepEqual(await fileStatusOf(page), calm));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a failed dialog goes to the developer console only', async () => {
+  const { page, context } = await openApp(harness, linked({ files: { [STORED]: workFile } }));
+  const messages = [];
+  page.on('console', (message) => messages.push(message.text()));
+  try {
 
     await page.evaluate(() => { window.__fake.config.dialogError = 'portal gone'; });
     await page.click('#open-file-btn');

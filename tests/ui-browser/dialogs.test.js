@@ -112,11 +112,17 @@ test('prompt: a blank answer is refused with a red border until the next prompt 
   await settled('again');
 });
 
-test('dialog: a click on the title or message keeps it open; Escape does nothing in a confirm', async () => {
+test('dialog: a click on the title or message, or a drag from it to the backdrop, keeps it open; Escape does nothing in a confirm', async () => {
   await openDialog('dlgConfirm', ['Delete request', 'Delete this request? This cannot be undone.', true], 'stay');
   await app.page.click('#dialog-title');
   await app.page.click('#dialog-msg');
   await app.page.keyboard.press('Escape');
+  // A selection dragged from the message out onto the backdrop is no click on the backdrop.
+  const message = await app.page.locator('#dialog-msg').boundingBox();
+  await app.page.mouse.move(message.x + 4, message.y + 6);
+  await app.page.mouse.down();
+  await app.page.mouse.move(20, 20, { steps: 3 });
+  await app.page.mouse.up();
   await app.page.waitForTimeout(300);
   assert.equal(await app.page.isVisible('#dialog-overlay'), true);
   await app.page.click('#dialog-confirm');

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, visibleToasts } from './support/app.js';
+import { eventually, fakeFile, visibleToasts } from './support/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request, DATA_PATH } from './support/workspace.js';
 
 // One page for the whole file; each test starts from a workspace of its own.
 let page;
@@ -35,6 +35,11 @@ function workingCopy() {
   return page.evaluate(async () => structuredClone((await import('/js/store.js')).store.current));
 }
 
+// The request with that id in a workspace, or undefined.
+function getReqById(workspace, id) {
+  return workspace.collections?.flatMap((col) => col.requests).find((req) => req.id === id);
+}
+
 function storedRequest(id) {
   return page.evaluate(async (reqId) => {
     const { store } = await import('/js/store.js');
@@ -43,11 +48,13 @@ function storedRequest(id) {
   }, id);
 }
 
-test('name: leaving the field commits the trimmed name, shows it on the pill and in the sidebar, and says so', async () => {
+test('name: typing commits the trimmed name and shows it on the pill and in the sidebar; leaving the field says so', async () => {
   await openOne(request('n1', 'Old name'));
   await page.fill('#req-name-input', '  New <name>  ');
   assert.equal((await workingCopy()).name, 'New <name>');
-  assert.equal(await page.textContent('.req-tab-name'), 'Old name', 'the pill follows the commit, not the typing');
+  assert.equal(await page.textContent('.req-tab-name'), 'New <name>', 'the pill follows the typing');
+  assert.equal((await storedRequest('n1')).name, 'New <name>', 'typing commits');
+  assert.equal(await page.inputValue('#req-name-input'), '  New <name>  ', 'the field keeps what was typed');
   await page.click('#tab-content');
   assert.equal(await page.inputValue('#req-name-input'), 'New <name>');
   assert.equal(await page.textContent('.req-tab-name'), 'New <name>');
@@ -75,14 +82,13 @@ test('name: Escape restores the name the field had on focus; Enter commits; blan
   }
 });
 
-test('method: a change reaches the pill at the next commit, the sidebar after it', async () => {
+test('method: a change is committed at once and shows on the pill and in the sidebar', async () => {
   await openOne(request('m1', 'Method'));
   await page.selectOption('#method-select', 'PATCH');
   assert.equal((await workingCopy()).method, 'PATCH');
-  assert.equal(await page.textContent('.req-tab-badge'), 'GET');
-  await editorTab('headers');
-  assert.deepEqual(await page.$eval('.req-tab-badge', (el) => [el.textContent, el.className]), ['PATCH', 'badge req-tab-badge badge-PATCH']);
   assert.equal((await storedRequest('m1')).method, 'PATCH');
+  assert.deepEqual(await page.$eval('.req-tab-badge', (el) => [el.textContent, el.className]), ['PATCH', 'badge req-tab-badge badge-PATCH']);
+  assert.deepEqual(await page.$eval('.req-item .badge', (el) => [el.textContent, el.className]), ['PATCH', 'badge badge-PATCH']);
 });
 
 test('method: one outside the seven is kept through commits and shown on a plain badge', async () => {
@@ -186,6 +192,22 @@ test('body: kinds switch without losing the text or the form rows', async () => 
   assert.match(await page.getAttribute('#body-editor', 'placeholder'), /^<\?xml version="1.0"\?>\n<root>/);
   const copy = await workingCopy();
   assert.deepEqual([copy.bodyType, copy.body, copy.formData], ['xml', '{"a": 1}', [{ k: 'field', v: '', enabled: true }]]);
+});
+
+test('rows: form rows, header rows and rows added reach the data file; drawing a row adds nothing to it', async () => {
+  const stored = { method: 'POST', bodyType: 'form', formData: [{ k: 'a', v: '1' }], headers: [{ k: 'X-Old', v: '1' }] };
+  await resetWorkspace(page, [{ id: 'c', name: 'Work', open: true, requests: [request('f1', 'Form', stored)] }], { linked: true });
+  await page.click('.req-item');
+  const fileRows = async (list) => getReqById(JSON.parse(await fakeFile(page, DATA_PATH) ?? '{}'), 'f1')?.[list];
+  await editorTab('body');
+  await page.fill('.kv-row >> nth=0 >> .kv-value', '2');
+  await page.click('.kv-add');
+  await eventually(async () => assert.deepEqual(await fileRows('formData'), [{ k: 'a', v: '2' }, { k: '', v: '', enabled: true }]));
+  await editorTab('headers');
+  await page.click('.kv-add');
+  await eventually(async () => assert.deepEqual(await fileRows('headers'), [{ k: 'X-Old', v: '1' }, { k: '', v: '', enabled: true }]));
+  await page.uncheck('.kv-row >> nth=0 >> .kv-check');
+  await eventually(async () => assert.deepEqual((await fileRows('headers'))[0], { k: 'X-Old', v: '1', enabled: false }));
 });
 
 function suggestions() {

@@ -286,7 +286,7 @@ test('new environment: the prompt, a card at the end, the active one unchanged; 
   await closeEnvModal();
 });
 
-test('variables: a plain table over vars; edits and removals ask for a write, adding a row does not', async () => {
+test('variables: a plain table over vars; edits, removals and a row added ask for a write', async () => {
   await useEnvironments([LOCAL, STAGING], 'e1', { linked: true });
   await page.evaluate(() => {
     window.__sidebarTree = document.querySelector('#collections-list').firstChild;
@@ -298,14 +298,14 @@ test('variables: a plain table over vars; edits and removals ask for a write, ad
   assert.deepEqual(await page.$$eval(`${table} .kv-key`, (keys) => keys.map((key) => key.value)), ['baseUrl', 'token']);
 
   await page.click(`${card('Local')} .kv-add`);
-  assert.equal(await writesAsked(), 0, 'a blank row asks for no write');
+  assert.equal(await writesAsked(), 1, 'a blank row is kept too');
   assert.deepEqual((await workspace()).environments[0].vars[2], { k: '', v: '', enabled: true });
 
   await page.locator(`${table} .kv-value`).nth(1).fill('secret-1');
   await page.locator(`${table} .kv-key`).nth(2).fill('tenant');
-  assert.equal(await writesAsked(), 2);
-  await page.locator(`${table} .kv-del`).first().click();
   assert.equal(await writesAsked(), 3);
+  await page.locator(`${table} .kv-del`).first().click();
+  assert.equal(await writesAsked(), 4);
   assert.deepEqual((await workspace()).environments[0].vars, [
     { k: 'token', v: 'secret-1' }, { k: 'tenant', v: '', enabled: true },
   ]);

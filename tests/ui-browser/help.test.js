@@ -48,9 +48,19 @@ test('help: clicks inside keep it open; the backdrop and Escape close it; Escape
   await openHelp();
   for (const inside of ['#help-title', '.help-row', '#help-footer']) await page.click(inside);
   assert.equal(await state(), 'open visible');
-  // A click on the backdrop itself, with the state read in the same task.
+  // A selection dragged from the text out onto the backdrop is no click on the backdrop.
+  const row = await page.locator('.help-row').first().boundingBox();
+  await page.mouse.move(row.x + 40, row.y + 8);
+  await page.mouse.down();
+  await page.mouse.move(4, 300, { steps: 3 });
+  await page.mouse.up();
+  assert.equal(await state(), 'open visible', 'a drag out of the box keeps it');
+  // A press and release on the backdrop itself, with the state read in the same task.
   const closing = await page.evaluate(() => {
-    document.querySelector('#help-modal').click();
+    const overlay = document.querySelector('#help-modal');
+    overlay.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    overlay.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+    overlay.click();
     return document.querySelector('#help-modal').className.split(' ').filter(Boolean).sort().join(' ');
   });
   assert.equal(closing, 'closing open', 'closing first');

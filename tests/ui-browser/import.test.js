@@ -46,7 +46,9 @@ async function openImport() {
 function dropFiles(selector, files, types = ['dragenter', 'dragover', 'drop']) {
   return page.evaluate(({ selector, files, types }) => {
     const transfer = new DataTransfer();
-    for (const { name, text } of files) transfer.items.add(new File([text], name, { type: 'application/json' }));
+    for (const { name, text, bytes } of files) {
+      transfer.items.add(new File([bytes ? Uint8Array.from(bytes) : text], name, { type: 'application/json' }));
+    }
     const target = document.querySelector(selector);
     return types.map((type) => !target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer })));
   }, { selector, files, types });
@@ -192,6 +194,22 @@ test('a broken file alone: an error card, no buttons, and ✕ closes the modal',
   assert.deepEqual((await workspace()).collections.map((col) => col.name), ['Existing']);
 });
 
+test('a file in Latin-1 gets an error card saying so; UTF-8 with a byte-order mark imports', async () => {
+  const text = JSON.stringify({ info: { name: 'Café-NAME', schema: 's' }, item: [] });
+  await openImport();
+  await dropAndPreview([
+    { name: 'latin1.json', bytes: [...Buffer.from(text, 'latin1')] },
+    { name: 'bom.json', bytes: [0xef, 0xbb, 0xbf, ...Buffer.from(text)] },
+  ]);
+  const shown = await preview();
+  assert.deepEqual(shown.cards.map(({ name, badge, error }) => ({ name, badge, error })), [
+    { name: 'latin1.json', badge: 'Error', error: 'The file is not UTF-8 text: byte 0xE9 on line 1 cannot be read as UTF-8. Save it as UTF-8 and import it again.' },
+    { name: 'Café-NAME', badge: 'Collection', error: null },
+  ]);
+  assert.equal(await importAndWaitForToast(), 'Imported 1 collection');
+  assert.deepEqual((await workspace()).collections.map((col) => col.name), ['Existing', 'Café-NAME']);
+});
+
 test('an unknown JSON file beside a valid one: its card says why, and Import takes only the valid one', async () => {
   await openImport();
   await dropAndPreview([file('package.json', { name: 'x', version: '1.0.0' }), collectionFile('empty.json', 'Empty', [])]);
@@ -249,8 +267,8 @@ test('a drop on the zone is read once; a later drop anywhere on the modal replac
   await openImport();
   await page.evaluate(() => {
     window.__reads = 0;
-    const read = File.prototype.text;
-    File.prototype.text = function countedRead() {
+    const read = File.prototype.arrayBuffer;
+    File.prototype.arrayBuffer = function countedRead() {
       window.__reads += 1;
       return read.call(this);
     };

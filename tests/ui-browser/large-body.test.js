@@ -151,3 +151,37 @@ test('large body: a line of megabytes is drawn in part, and a match far along it
     assert.equal(await drawnParts(), `… 1,480,106 more characters … <19894 a>NEEDLE${'b'.repeat(100)}`);
   });
 });
+
+test('a small body takes the same road: drawn whole with its long line cut, found with Ctrl+F, copied whole', async () => {
+  const body = `{"image": "${'QUJD'.repeat(10000)}needle", "id": 12345678901234567890, "n": 1.50}`;
+  const pretty = prettyJson(parseJson(body));
+  const own = await openApp(shared.harness, { sendAnswer: answerWith(body) }, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
+  const { page: small } = own;
+  try {
+    await resetWorkspace(small, [{ id: 'c', name: 'Small', open: true, requests: [request('r', 'Image')] }]);
+    await small.click('.req-item[data-req="r"]');
+    await small.click('#send-btn');
+    await small.waitForSelector('#res-body .json-num');
+    // Drawn whole (not in sight only), each line as a large body's: the long one cut with a note.
+    assert.equal(await small.locator('#res-body.long').count(), 0);
+    const shown = await small.textContent('#res-body');
+    assert.equal(shown.split('\n').length, pretty.split('\n').length);
+    assert.match(shown, /^\{\n {2}"image": "(QUJD){4997} … 20,020 more characters\n {2}"id": 12345678901234567890,\n {2}"n": 1\.5\n\}$/);
+    await small.click('#res-body');
+    await small.keyboard.press('Control+f');
+    await small.keyboard.type('NEEDLE');
+    await eventually(async () => assert.equal(await small.textContent('.lt-count'), '1 of 1'));
+    assert.equal(await small.textContent('#res-body .lt-match'), 'needle');
+    await small.keyboard.press('Escape');
+    await small.click('#res-copy-btn');
+    await eventually(async () => assert.equal(await small.evaluate(() => navigator.clipboard.readText()), pretty));
+    await small.evaluate(() => navigator.clipboard.writeText(''));
+    await small.click('#res-body');
+    await small.keyboard.press('Control+a');
+    await small.keyboard.press('Control+c');
+    await eventually(async () => assert.equal(await small.evaluate(() => navigator.clipboard.readText()), pretty));
+    assert.deepEqual(own.errors, []);
+  } finally {
+    await own.context.close();
+  }
+});

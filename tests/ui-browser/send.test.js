@@ -182,9 +182,14 @@ test('response panel: close hides it until the tab is shown again; the handle ke
   await page.click('.req-tab-pill[data-idx="0"]');
   await page.click('.req-tab-pill[data-idx="1"]');
   assert.equal((await panel()).shown, true);
-  const height = () => page.evaluate(() => document.querySelector('#response-panel').getBoundingClientRect().height);
-  // Dragged to the window's top, past the upper bound, then below the window, past the lower.
-  for (const [toY, expected] of [[2, 760 * 0.75], [2000, 80]]) {
+  const sizes = () => page.evaluate(() => {
+    const [res, editor] = ['#response-panel', '#tab-content'].map((selector) => document.querySelector(selector));
+    return {
+      set: res.style.height, shown: res.getBoundingClientRect().height, min: parseFloat(getComputedStyle(res).minHeight),
+      editor: editor.getBoundingClientRect().height, editorMin: parseFloat(getComputedStyle(editor).minHeight),
+    };
+  });
+  const dragTo = async (toY) => {
     // Hovering waits for the handle to stand still: the panel below it may still be laid out.
     await page.locator('#res-resize-handle').hover();
     const handle = await page.locator('#res-resize-handle').boundingBox();
@@ -192,8 +197,18 @@ test('response panel: close hides it until the tab is shown again; the handle ke
     await page.mouse.down();
     await page.mouse.move(handle.x + 50, toY, { steps: 4 });
     await page.mouse.up();
-    assert.equal(await height(), expected);
-  }
+    return sizes();
+  };
+  // Dragged to the window's top, past the upper bound: held at three quarters of the window,
+  // and drawn only as tall as the editor's minimum allows.
+  const up = await dragTo(2);
+  assert.equal(up.set, `${760 * 0.75}px`);
+  assert.equal(up.editor, up.editorMin, 'the editor keeps its minimum');
+  // Below the window, past the lower bound: held at the panel's minimum, its bars and a line of
+  // its body.
+  const down = await dragTo(2000);
+  assert.ok(down.min >= 80);
+  assert.deepEqual([down.set, down.shown], [`${down.min}px`, down.min]);
 });
 
 test('cancel: shown only while the tab is sending; a cancelled send is a failure, logged as an error', async () => {

@@ -235,3 +235,30 @@ test('save button: flashes "saved ✓" and returns to "save"', async () => {
     await page.waitForFunction(() => document.querySelector('#save-btn').textContent === 'save', null, { timeout: 5000 });
   });
 });
+
+test('logo: the dot pulses only while the window has the focus and is shown, and never for less motion', async () => {
+  await withApp({}, async (page) => {
+    const pulse = () => page.$eval('.logo-dot', (dot) => getComputedStyle(dot).animationName);
+    // The window's focus and visibility as the engine would report them, then announced.
+    const windowIs = (focused, visibility) => page.evaluate(([hasFocus, state]) => {
+      document.hasFocus = () => hasFocus;
+      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+      window.dispatchEvent(new Event(hasFocus ? 'focus' : 'blur'));
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, [focused, visibility]);
+    assert.equal(await pulse(), 'pulse-dot', 'a focused, shown window at start');
+    const cases = [
+      [false, 'visible', 'none'],
+      [true, 'visible', 'pulse-dot'],
+      [true, 'hidden', 'none'],
+      [false, 'hidden', 'none'],
+      [true, 'visible', 'pulse-dot'],
+    ];
+    for (const [focused, visibility, expected] of cases) {
+      await windowIs(focused, visibility);
+      assert.equal(await pulse(), expected, `focused ${focused}, ${visibility}`);
+    }
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await pulse(), 'none', 'less motion asked for');
+  });
+});

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { lineStartsOf, lineOfOffset, TextLines, findInLines, drawnPart } from '../../ui/js/core/body-lines.js';
 import { JsonLines } from '../../ui/js/core/json-lines.js';
 import { highlightJsonText } from '../../ui/js/core/highlight.js';
-import { bodyHtml } from '../../ui/js/core/response.js';
+import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
 
 const BODIES = [
   '{"a:b": "x: <y>", "n": -1.50e3, "t": true, "z": null, "l": [1,"\\u0041", {"deep": [false]}]}',
@@ -13,12 +13,12 @@ const BODIES = [
   '[]',
 ];
 
-test('a large body drawn line by line is coloured exactly as a small body is drawn whole', () => {
+test('a body drawn line by line is coloured exactly as the parse path\'s pretty text is', () => {
   for (const body of BODIES) {
     const index = new JsonLines(body);
     assert.equal(index.advance(body.length), 'done');
     const byLine = Array.from({ length: index.count }, (_, idx) => highlightJsonText(index.line(idx))).join('\n');
-    assert.equal(byLine, bodyHtml(body), body);
+    assert.equal(byLine, highlightJsonText(prettyJson(parseJson(body))), body);
   }
 });
 

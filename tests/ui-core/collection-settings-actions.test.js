@@ -30,12 +30,12 @@ function announcements(fn) {
 
 const col = (id) => store.state.collections.find((candidate) => candidate.id === id);
 
-// An edit stays in memory (no write), leaves the sidebar as drawn, and names its collection;
-// Save asks for the write and a redraw.
-const EDITED = { persist: false, redraw: false, collection: 'c1' };
+// An edit asks for a write, leaves the sidebar as drawn, and names its collection; Save asks for
+// the write and a redraw.
+const EDITED = { persist: true, redraw: false, collection: 'c1' };
 const SAVED = { persist: true, collection: 'c1' };
 
-test('auth edits write the collection\'s record at once and announce an edit that asks for no write', () => {
+test('auth edits write the collection\'s record at once and ask for the write', () => {
   const cases = [
     { name: 'type', run: () => setColAuthType('c1', 'basic'), auth: { ...BLANK, type: 'basic' } },
     { name: 'token', run: () => setColAuthField('c1', 'token', ' t0k3n '), auth: { ...BLANK, token: ' t0k3n ' } },

@@ -10,7 +10,8 @@ import {
 import { startAutosave } from '../../ui/js/actions/autosave.js';
 import { loadRequest } from '../../ui/js/actions/tabs.js';
 import { typeName } from '../../ui/js/actions/draft.js';
-import { toggleCollection, renameCollection } from '../../ui/js/actions/collections.js';
+import { toggleCollection, renameCollection, removeRequest, removeCollection } from '../../ui/js/actions/collections.js';
+import { removeEnvironment } from '../../ui/js/actions/environments.js';
 
 const PATH = '/home/ana/work.json';
 const OTHER = '/home/ana/other.json';
@@ -42,6 +43,7 @@ test('a file that cannot be read or parsed is announced and changes nothing', as
     { host: { readErrors: { [PATH]: 'Permission denied (os error 13)' } }, message: 'Permission denied (os error 13)' },
     { host: { files: { [PATH]: '{ not json' } }, message: /JSON/ },
     { host: { files: { [PATH]: '{"collections":{}}' } }, message: /^Not a workspace file: "collections" is an object, not a list\.$/ },
+    { host: { files: { [PATH]: `{"collections":[],"deep":${'['.repeat(8000)}${']'.repeat(8000)}}` } }, message: /^The file nests values 8001 levels deep;/ },
   ];
   for (const { host, message } of cases) {
     const workspace = seedWorkspace();
@@ -54,6 +56,28 @@ test('a file that cannot be read or parsed is announced and changes nothing', as
     assert.deepEqual({ path: store.dataFilePath, stored: localStorage.getItem('lapi_data_path') }, { path: OTHER, stored: null });
     assert.deepEqual(writes(), []);
   }
+});
+
+test('records that shared an id in the file are acted on one at a time, and the write keeps the others', async () => {
+  const onDisk = {
+    ...workspaceOf(
+      collection('c', [request('r', 'Kept'), request('r', 'Removed'), request('r', 'Also kept')]),
+      collection('c', [request('x', 'Other')]),
+    ),
+    environments: [{ id: 'e', name: 'Active', vars: [] }, { id: 'e', name: 'Removed', vars: [] }],
+    activeEnvId: 'e',
+  };
+  resetPage({ workspace: seedWorkspace(), host: { files: { [PATH]: dataFileText(onDisk) } } });
+  await loadFromPath(PATH);
+  const [first, second] = store.state.collections;
+  removeRequest(first.id, first.requests[1].id);
+  removeCollection(second.id);
+  removeEnvironment(store.state.environments[1].id);
+  await writeFile();
+  const written = JSON.parse(fake.files.get(PATH));
+  assert.deepEqual(written.collections.map((col) => col.requests.map((req) => req.name)), [['Kept', 'Also kept']]);
+  assert.deepEqual(written.environments.map((env) => env.name), ['Active']);
+  assert.equal(written.activeEnvId, 'e');
 });
 
 test('restore at start: a missing stored file is forgotten; a failing check keeps everything', async () => {
@@ -90,15 +114,54 @@ test('New file links the chosen path and writes the seed workspace to it at once
   assert.deepEqual(seen.at(-1), { saved: true });
 });
 
-test('a write without a linked file does nothing; a failed write is not announced as saved', async () => {
+// A workspace the writer cannot write: lists nested far deeper than any file may be read.
+function unwritableWorkspace() {
+  let deep = [];
+  for (let level = 0; level < 100_000; level += 1) deep = [deep];
+  return { ...workspaceOf(), deep };
+}
+
+test('a write without a linked file does nothing; every failed write is announced with its reason, until one succeeds', async () => {
   resetPage({ workspace: seedWorkspace(), host: { writeErrors: { [PATH]: 'No space left on device (os error 28)' } } });
   const seen = fileAnnouncements();
   await writeFile();
   assert.deepEqual(fake.calls, []);
   store.dataFilePath = PATH;
   await writeFile();
-  assert.equal(writes().length, 1);
-  assert.deepEqual(seen, []);
+  await writeFile();
+  assert.equal(writes().length, 2);
+  const full = { saveFailure: 'No space left on device (os error 28)', path: PATH };
+  assert.deepEqual(seen, [full, full]);
+  assert.equal(store.saveFailure, full.saveFailure);
+
+  fake.config.writeErrors = {};
+  store.state = unwritableWorkspace();
+  await writeFile();
+  assert.equal(writes().length, 2, 'nothing reaches the host when the text cannot be made');
+  assert.match(seen.at(-1).saveFailure, /call stack/);
+
+  store.state = seedWorkspace();
+  await writeFile();
+  assert.deepEqual(seen.at(-1), { saved: true });
+  assert.equal(store.saveFailure, null);
+
+  fake.config.writeErrors = { [PATH]: full.saveFailure };
+  await writeFile();
+  assert.equal(store.saveFailure, full.saveFailure);
+  fake.files.set(OTHER, dataFileText(seedWorkspace()));
+  await loadFromPath(OTHER);
+  assert.equal(store.saveFailure, null, 'linking another file forgets the failure');
+});
+
+test('a failed write of a file no longer linked is announced without marking the one linked now', async () => {
+  resetPage({ workspace: seedWorkspace(), host: { writeErrors: { [PATH]: 'Read-only file system (os error 30)' } } });
+  store.dataFilePath = PATH;
+  const seen = fileAnnouncements();
+  const writing = writeFile();
+  store.dataFilePath = OTHER;
+  await writing;
+  assert.deepEqual(seen, [{ saveFailure: 'Read-only file system (os error 30)', path: PATH }]);
+  assert.equal(store.saveFailure, null);
 });
 
 test('the debounced write: ten persisted changes in 400 ms give one write 500 ms after the last; folding gives none', async () => {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dataFileText, readDataFileText, fileNameOf } from '../../ui/js/core/datafile.js';
+import { dataFileText, readDataFileText, fileNameOf, MAX_DATA_FILE_DEPTH } from '../../ui/js/core/datafile.js';
 import { seedWorkspace } from '../../ui/js/core/model.js';
 
 // Each case: a workspace and the exact text of its data file.
@@ -78,6 +78,14 @@ for (const { name, marker, readsAs } of layoutCases) {
   });
 }
 
+test('a file starting with a byte-order mark reads as without it, and is written back without it', () => {
+  const text = dataFileText(seedWorkspace());
+  const workspace = readDataFileText(`\uFEFF${text}`);
+  assert.deepEqual(workspace, readDataFileText(text));
+  assert.equal(dataFileText(workspace), text);
+  assert.throws(() => readDataFileText(`\uFEFF\uFEFF${text}`), SyntaxError, 'only one mark, at the start');
+});
+
 test('a text that is not JSON throws the parser\'s error', () => {
   assert.throws(() => readDataFileText('{ nope'), SyntaxError);
 });
@@ -112,6 +120,25 @@ test('JSON that is no workspace is refused, naming what is wrong', () => {
     '{"collections":[{"colAuth":null,"requests":[{"headers":null,"params":null,"auth":null}]}],"environments":[{"vars":null}]}'];
   for (const text of tolerated) {
     assert.doesNotThrow(() => readDataFileText(text), text);
+  }
+});
+
+// A workspace whose unknown member holds lists nested `levels` deep inside the workspace object.
+function nestedFile(levels, inner = '') {
+  return `{"collections":[],"environments":[],"deep":${'['.repeat(levels - 1)}${inner}${']'.repeat(levels - 1)}}`;
+}
+
+test('nesting deeper than can be saved back is refused, naming the depth; up to the limit reads and writes', () => {
+  const limit = MAX_DATA_FILE_DEPTH;
+  const refused = [[limit + 1, limit + 1], [50_000, 50_000], [limit, limit + 1, '{"a":1}']];
+  for (const [levels, depth, inner] of refused) {
+    assert.throws(() => readDataFileText(nestedFile(levels, inner)),
+      { message: `The file nests values ${depth} levels deep; at most ${limit} levels can be saved back, so it is not opened.` }, String(levels));
+  }
+  const brackets = `"${'['.repeat(limit * 2)}\\\\"`;
+  // Brackets inside a string, and an escaped backslash before its closing quote, are no nesting.
+  for (const text of [nestedFile(limit), nestedFile(limit - 1, brackets)]) {
+    assert.deepEqual(JSON.parse(dataFileText(readDataFileText(text))).deep, JSON.parse(text).deep);
   }
 });
 

@@ -4,7 +4,7 @@ import { resetPage } from './support/page.js';
 import { store, onChange } from '../../ui/js/store.js';
 import { getEnv } from '../../ui/js/core/model.js';
 import {
-  createEnvironment, renameEnvironment, removeEnvironment, activateEnvironment, variablesEdited, variableRowsOf,
+  createEnvironment, renameEnvironment, removeEnvironment, activateEnvironment, variableRowEdits, variableRowsOf,
 } from '../../ui/js/actions/environments.js';
 
 function twoEnvironments(activeEnvId = null) {
@@ -43,7 +43,9 @@ test('each change of the environments is announced and asks for a write', () => 
     { name: 'use', run: () => activateEnvironment('e2'), expect: written('activated', 'e2') },
     { name: 'no environment', run: () => activateEnvironment(null), expect: written('activated', null) },
     { name: 'delete', run: () => removeEnvironment('e1'), expect: written('removed', 'e1') },
-    { name: 'variables edited', run: () => variablesEdited('e1'), expect: written('variables', 'e1') },
+    { name: 'variable typed', run: () => variableRowEdits('e1').setField(variableRowsOf('e1'), 0, 'v', 'x'), expect: written('variables', 'e1') },
+    { name: 'variable added', run: () => variableRowEdits('e1').add(variableRowsOf('e1')), expect: written('variables', 'e1') },
+    { name: 'variable removed', run: () => variableRowEdits('e1').remove(variableRowsOf('e1'), 0), expect: written('variables', 'e1') },
   ];
   for (const { name, run, expect } of cases) {
     resetPage({ workspace: twoEnvironments('e1') });
@@ -114,5 +116,5 @@ test('the variables table edits the environment\'s own list, made when a file ha
   assert.deepEqual(made, []);
   assert.equal(made, store.state.environments[1].vars);
   assert.equal(variableRowsOf('gone'), null);
-  assert.deepEqual(announcements(() => variablesEdited('gone')), []);
+  assert.deepEqual(announcements(() => variableRowEdits('gone').add([])), []);
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { resetPage } from './support/page.js';
 import { store, onChange } from '../../ui/js/store.js';
 import {
-  importEntryFromText, invalidFileEntry, initialEnvName, importedEnvName, variableConflicts, conflictLine, buildImport,
+  importEntryFromText, importEntryFromBytes, invalidFileEntry, initialEnvName, importedEnvName, variableConflicts, conflictLine, buildImport,
   importSummary, isImportable, cardName,
 } from '../../ui/js/core/import.js';
 import { pmDoImport } from '../../ui/js/actions/import.js';
@@ -39,6 +39,19 @@ test('a file\'s text: JSON becomes a parsed entry, anything else an "Invalid JSO
   }
   assert.match(importEntryFromText('f.json', 'hello').parsed.error, /^Invalid JSON: ./);
   assert.deepEqual(invalidFileEntry('g.json', new Error('read failed')).parsed, { type: 'error', error: 'Invalid JSON: read failed' });
+});
+
+test('a file\'s bytes: UTF-8, with or without a byte-order mark, is read; other bytes give an error entry naming where', () => {
+  const text = JSON.stringify({ info: { name: 'Café-NAME', schema: 's' }, item: [] });
+  const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+  for (const bytes of [Buffer.from(text), Buffer.concat([bom, Buffer.from(text)])]) {
+    assert.equal(importEntryFromBytes('c.json', bytes).parsed.data.colName, 'Café-NAME');
+  }
+  const latin1 = importEntryFromBytes('c.json', Buffer.from(text, 'latin1'));
+  assert.deepEqual(latin1.parsed, {
+    type: 'error', error: 'The file is not UTF-8 text: byte 0xE9 on line 1 cannot be read as UTF-8. Save it as UTF-8 and import it again.',
+  });
+  assert.equal(isImportable(latin1), false);
 });
 
 test('a number no double can hold keeps its digits in a variable', () => {

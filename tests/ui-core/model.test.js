@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   DEFAULT, seedWorkspace, uid, getEnv, getColForReq, getReqById, blankColAuth,
-  defaultRequestAuth, migrateState,
+  defaultRequestAuth, migrateState, makeIdsUnique,
 } from '../../ui/js/core/model.js';
 
 function workspaceWith(collections, extra = {}) {
@@ -163,3 +163,23 @@ const lookupCases = [
 for (const [name, run, expected] of lookupCases) {
   test(name, () => assert.equal(run(), expected));
 }
+
+test('ids made unique: the first record keeps its id, later ones and those without get fresh ids no record uses', () => {
+  const ids = (records) => records.map((record) => record.id);
+  const fresh = ['c2', 'n1', 'n2', 'n3', 'n4', 'n5', 'c2'];
+  const workspace = {
+    collections: [
+      { id: 'c1', requests: [{ id: 'r1', name: 'first' }, { id: 'r1', name: 'second' }, { name: 'no id' }] },
+      { id: 'c1', requests: [{ id: 'r1', name: 'in another collection' }, { id: 'r2' }] },
+      { id: 'c2', requests: [] },
+    ],
+    environments: [{ id: 'e1', name: 'Local' }, { id: 'e1', name: 'Copy' }, { id: null }],
+    activeEnvId: 'e1',
+  };
+  makeIdsUnique(workspace, () => fresh.shift());
+  assert.deepEqual(ids(workspace.collections), ['c1', 'n1', 'c2'], 'a fresh id no record of its kind uses');
+  assert.deepEqual(workspace.collections.map((col) => ids(col.requests)), [['r1', 'n2', 'n3'], ['n4', 'r2'], []]);
+  assert.deepEqual(ids(workspace.environments), ['e1', 'n5', 'c2'], 'the kinds are counted apart');
+  assert.equal(getEnv(workspace).name, 'Local');
+  assert.equal(getReqById(workspace, 'r1').name, 'first');
+});

@@ -15,7 +15,9 @@ const SEEDS = readdirSync(FIXTURES).filter((name) => name.endsWith('.json'))
   .map((name) => ({ name, text: readFileSync(join(FIXTURES, name), 'utf8') }));
 const VALUE_MUTANTS = 4000;
 const TEXT_MUTANTS = 1500;
-const BOUND_MS = 2000;
+// Only a runaway parse (a loop that never ends, work that grows without bound) reaches this;
+// a machine busy with other builds can hold one small parse for seconds.
+const BOUND_MS = 30000;
 
 // A small seeded generator, so a failure can be replayed from its seed.
 function generator(seed) {

@@ -1,7 +1,22 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { statusClass, bodyHtml, bodyForExport, responseRecord, waterfall } from '../../ui/js/core/response.js';
+import { statusClass, responseRecord, waterfall } from '../../ui/js/core/response.js';
+import { bodyLines, lineHtml, exportFileName, isLargeBody } from '../../ui/js/core/body-lines.js';
 import { sizeLabel } from '../../ui/js/core/text-size.js';
+import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
+
+// A body drawn whole, as the panel draws one of modest size: each of its lines through the one
+// display step every body takes.
+function bodyHtml(text) {
+  const lines = bodyLines(text);
+  return Array.from({ length: lines.count }, (_, idx) => lineHtml(lines.line(idx), lines.json)).join('\n');
+}
+
+// What Copy and Export write, from the same lines.
+function bodyForExport(text) {
+  const lines = bodyLines(text);
+  return { content: lines.lines(0, lines.count), fileName: exportFileName(lines) };
+}
 
 test('size labels: bytes below 1024, then KB with one decimal, halves up, by UTF-8 length', () => {
   const cases = [
@@ -32,10 +47,22 @@ test('body display: JSON coloured token by token, keys holding their colon, text
   assert.equal(bodyHtml('42'), '<span class="json-num">42</span>');
   assert.equal(bodyHtml('<b>not json</b> & "so"'), '&lt;b&gt;not json&lt;/b&gt; &amp; &quot;so&quot;');
   assert.equal(bodyHtml(''), '');
-  // JSON nested deeper than the engine's writer goes is shown and exported as it came.
-  const deep = `${'['.repeat(20000)}${']'.repeat(20000)}`;
-  assert.equal(bodyHtml(deep), deep);
-  assert.deepEqual(bodyForExport(deep), { content: deep, fileName: 'response.txt' });
+  // JSON nested deeper than its written form can sensibly grow is shown and exported as it came
+  // (a line of more than 20,000 characters drawn in part).
+  const nested = (depth) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
+  assert.equal(bodyHtml(nested(1002)), nested(1002));
+  assert.equal(bodyHtml(nested(20000)), `${'['.repeat(20000)}<span class="lt-more"> … 20,000 more characters</span>`);
+  for (const depth of [1002, 20000]) assert.deepEqual(bodyForExport(nested(depth)), { content: nested(depth), fileName: 'response.txt' }, `${depth} levels`);
+  assert.equal(bodyForExport(nested(1000)).content, prettyJson(parseJson(nested(1000))));
+});
+
+test('body display: a long line of a small body is cut as a large body\'s is, and copied whole', () => {
+  const body = JSON.stringify({ image: 'QUJD'.repeat(10000), n: 1 });
+  assert.equal(isLargeBody(body), false);
+  const image = bodyHtml(body).split('\n')[1];
+  assert.ok(image ===  `  <span class="json-key">&quot;image&quot;:</span> <span class="json-str">&quot;${'QUJD'.repeat(4997)}</span><span class="lt-more"> … 20,014 more characters</span>`, 'the line is cut at 20,000 characters');
+  assert.equal(bodyForExport(body).content, JSON.stringify(JSON.parse(body), null, 2));
+  assert.match(bodyHtml('x'.repeat(20001)), /^x{20000}<span class="lt-more"> … 1 more character<\/span>$/);
 });
 
 test('ids beyond a double keep their digits in the display, the copy and the export; others follow the engine', () => {
@@ -52,7 +79,7 @@ test('ids beyond a double keep their digits in the display, the copy and the exp
 test('the record a tab keeps: pill text, class, time, size, headers in the host\'s order', () => {
   const record = responseRecord({ status: 204, status_text: 'No Content', headers: { 'x-b': '2', 'content-length': '0' }, body: '', elapsed_ms: 12 });
   assert.deepEqual(record, {
-    visible: true, text: '', bodyHtml: '', statusHtml: '204 No Content', statusClass: 'res-2xx', time: '12ms', size: '0 B',
+    visible: true, text: '', statusHtml: '204 No Content', statusClass: 'res-2xx', time: '12ms', size: '0 B',
     hdrs: [{ key: 'x-b', val: '2' }, { key: 'content-length', val: '0' }], httpVersion: null, timings: null,
   });
   assert.equal(responseRecord({ status: 299, status_text: '', headers: {}, body: 'x', elapsed_ms: 0 }).statusHtml, '299 ');

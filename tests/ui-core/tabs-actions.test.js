@@ -5,7 +5,7 @@ import { store, onChange, notify } from '../../ui/js/store.js';
 import {
   loadRequest, switchToTab, closeTab, saveCurrentToState, saveRequest, chooseEditorTab,
 } from '../../ui/js/actions/tabs.js';
-import { setUrl, paramsEdited, commitName, typeName } from '../../ui/js/actions/draft.js';
+import { setUrl, paramRowEdits, commitName, typeName } from '../../ui/js/actions/draft.js';
 
 const A = 'a';
 const B = 'b';
@@ -70,7 +70,7 @@ test('a request opens one tab however often it is opened, and keeps its working 
   loadRequest(A);
   assert.deepEqual(openTabs(), [A, B]);
   assert.equal(store.current.name, 'Renamed');
-  assert.equal(store.state.collections[0].requests[0].name, 'A', 'not committed yet');
+  assert.notEqual(store.current, store.state.collections[0].requests[0], 'a working copy, not the stored request');
   loadRequest('missing');
   assert.equal(store.activeReqId, A);
 });
@@ -88,16 +88,16 @@ test('a working copy takes its rows from the URL only when the stored request ha
 test('the commit gives the stored request the working copy, sharing its lists, and announces no write', () => {
   resetPage({ workspace: threeRequests() });
   loadRequest(A);
-  setUrl('/users?page=2');
-  const seen = announcements(() => saveCurrentToState());
   const stored = store.state.collections[0].requests[0];
+  store.current.url = '/users?page=2';
+  const seen = announcements(() => saveCurrentToState());
   assert.equal(stored.url, '/users?page=2');
   assert.equal(stored.params, store.current.params, 'the lists are shared after a commit');
   assert.deepEqual(seen, [{ topic: 'workspace', persist: false, commit: true }]);
-  store.current.params[0].v = '3';
-  paramsEdited();
-  assert.equal(stored.params[0].v, '3', 'a row edit after the commit is an edit of the stored request');
-  assert.equal(stored.url, '/users?page=2', 'a replaced value waits for the next commit');
+  setUrl('/users?page=2');
+  paramRowEdits.setField(store.current.params, 0, 'v', '3');
+  assert.equal(stored.params[0].v, '3');
+  assert.equal(stored.url, '/users?page=3', 'the URL written from the rows is committed with them');
 });
 
 test('Save and leaving the name field commit and ask for a write; Save does so with no tab open', () => {

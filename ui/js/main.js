@@ -17,6 +17,7 @@ import { wireConsole } from './view/console.js';
 import { wireEnvironments } from './view/environments.js';
 import { wireImport } from './view/import.js';
 import { wireHelp } from './view/help.js';
+import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
 
 const $ = window.jQuery;
@@ -40,6 +41,7 @@ function wireControls() {
   wireImport();
   wireHelp();
   wireConsole();
+  wireLogoPulse();
 }
 
 function showSeedWorkspace() {

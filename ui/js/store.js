@@ -11,7 +11,9 @@ export const TOPICS = Object.freeze([
   'tabs', // which tabs are open and which is active
   'draft', // the active tab's working copy, edited in place; detail { field }
   'editorTab', // the editor tab shown in the active request tab
-  'file', // the link to the data file; detail { saved } after a successful write, { failure } after a failed load
+  // the link to the data file; detail { saved } after a successful write, { saveFailure } after
+  // a failed one, { failure } after a failed load
+  'file',
   'send', // a send started or ended
   'response', // a response arrived for a tab
   'console', // the console's entries
@@ -28,6 +30,9 @@ export const store = {
   dataFilePath: null,
   // The path kept in local storage from an earlier run, or null.
   storedDataPath: readPreference('dataPath'),
+  // Why the last write to the linked file failed, or null once a write succeeds or another
+  // file is linked: the workspace on screen is then not what the file holds.
+  saveFailure: null,
   // The open request tabs in opening order: { reqId, current, editorTab, response }.
   tabs: [],
   // The position of the active tab in tabs, or -1 with no tab open.

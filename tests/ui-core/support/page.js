@@ -2,7 +2,7 @@
 // same fake host the browser tests use. Import this before any module of the page, since the
 // page takes the host once at load.
 import { installFakeHost } from '../../ui-browser/support/fake-host.js';
-import { store } from '../../../ui/js/store.js';
+import { store, onChange } from '../../../ui/js/store.js';
 
 class MemoryStorage {
   #items = new Map();
@@ -24,7 +24,7 @@ export function resetPage({ workspace, host = {} } = {}) {
   for (const [path, text] of Object.entries(host.files ?? {})) fake.files.set(path, text);
   Object.assign(fake.config, { readErrors: {}, writeErrors: {}, pendingReads: [], openAnswer: null, saveAnswer: null, appendLogError: null, holdAppends: false, ...host });
   localStorage.clear();
-  Object.assign(store, { state: workspace, dataFilePath: null, storedDataPath: null, tabs: [], activeTabIdx: -1, consoleLogs: [] });
+  Object.assign(store, { state: workspace, dataFilePath: null, storedDataPath: null, saveFailure: null, tabs: [], activeTabIdx: -1, consoleLogs: [] });
 }
 
 export function request(id, name, extra = {}) {
@@ -37,4 +37,16 @@ export function workspaceOf(...collections) {
 
 export function collection(id, requests, extra = {}) {
   return { id, name: `Collection ${id}`, open: true, baseUrl: '', requests, ...extra };
+}
+
+// What is announced under the topics while fn runs, each detail with its topic.
+export function announcedDuring(topics, fn) {
+  const seen = [];
+  const stops = topics.map((topic) => onChange(topic, (detail) => seen.push({ topic, ...detail })));
+  try {
+    fn();
+  } finally {
+    stops.forEach((stop) => stop());
+  }
+  return seen;
 }

@@ -3,9 +3,9 @@
 // every read and write here looks the collection up again and does nothing once it is gone.
 //
 // Every change is announced as a workspace change carrying `collection` (the id), so that what
-// shows the auth in force can follow, also edits kept without Save. Auth edits write nothing
-// (they reach the file with the next write) and leave the sidebar as drawn; Save asks for the
-// write and redraws the sidebar, whose base URL badge follows.
+// shows the auth in force can follow, also edits kept without Save. Auth edits are kept however
+// the modal closes, so each asks for the write as it is made, leaving the sidebar as drawn; Save
+// also stores the base URL and redraws the sidebar, whose base URL badge follows.
 import { findCollection, blankColAuth } from '../core/model.js';
 import { store, notify } from '../store.js';
 
@@ -25,7 +25,7 @@ export function colAuthOf(colId) {
 }
 
 function edited(colId) {
-  notify('workspace', { persist: false, redraw: false, collection: colId });
+  notify('workspace', { persist: true, redraw: false, collection: colId });
 }
 
 export function setColAuthType(colId, type) {

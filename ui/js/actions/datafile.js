@@ -2,6 +2,7 @@
 // What the user must be told is announced under 'file'; the file view says it.
 import { dataFileText, readDataFileText, DATA_FILE_NAME } from '../core/datafile.js';
 import { seedWorkspace, getReqById } from '../core/model.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { writePreference, forgetPreference } from '../preferences.js';
@@ -13,12 +14,9 @@ const SAVE_DEBOUNCE_MS = 500;
 // The pending debounced write, if any.
 let saveTimer = null;
 
-function errorText(error) {
-  return typeof error === 'string' ? error : (error?.message ?? String(error));
-}
-
 function link(path) {
   store.dataFilePath = path;
+  store.saveFailure = null;
   store.storedDataPath = path;
   writePreference('dataPath', path);
 }
@@ -101,7 +99,9 @@ export async function newFile() {
   await writeFile();
 }
 
-// Writes the whole workspace to the linked file now; with no file linked, does nothing.
+// Writes the whole workspace to the linked file now; with no file linked, does nothing. A
+// failure, of the host or of making the text, is announced every time, and the next write
+// tries again. What is remembered belongs to the file still linked when the answer comes.
 export async function writeFile() {
   const path = store.dataFilePath;
   if (!path) return;
@@ -109,8 +109,12 @@ export async function writeFile() {
     await host.invoke('write_data', { path, content: dataFileText(store.state) });
   } catch (error) {
     console.error('Save failed:', error);
+    const failure = errorText(error);
+    if (store.dataFilePath === path) store.saveFailure = failure;
+    notify('file', { saveFailure: failure, path });
     return;
   }
+  if (store.dataFilePath === path) store.saveFailure = null;
   notify('file', { saved: true });
 }
 

@@ -1,13 +1,16 @@
-// Edits of the active tab's working copy, field by field. They stay in the working copy until
-// the next commit, except edits inside lists that a commit has already shared.
+// Edits of the active tab's working copy, field by field. Every edit is committed at once and
+// asks for the debounced write, so that the data file holds what the editor shows half a
+// second after the last key, whichever field took it.
 import { requestNameFrom } from '../core/model.js';
 import { paramRowsFromUrl, urlWithQuery } from '../core/url.js';
 import { alignPathVariables } from '../core/tabs.js';
 import { store, notify } from '../store.js';
 import { saveCurrentToState, prepareEditorTab } from './tabs.js';
+import { rowEdits } from './rows.js';
 
 function edited(field) {
   notify('draft', { field });
+  saveCurrentToState({ persist: true });
 }
 
 // Every keystroke of the name field; the field itself keeps what was typed.
@@ -17,7 +20,7 @@ export function typeName(text) {
   edited('name');
 }
 
-// Leaving the name field: the name is settled, committed and written.
+// Leaving the name field: the name is settled.
 export function commitName(text) {
   if (!store.current) return;
   store.current.name = requestNameFrom(text);
@@ -42,13 +45,18 @@ export function setUrl(url) {
   edited('url');
 }
 
-// After an edit of the parameter rows: the URL's query is written from them.
-export function paramsEdited() {
+// After an edit of the parameter rows: the URL's query is written from them. A blank row
+// added writes no pair, so the URL stays as it was typed.
+function paramsEdited(change) {
   const current = store.current;
   if (!current) return;
-  current.url = urlWithQuery(current.url, current.params);
+  if (change !== 'add') current.url = urlWithQuery(current.url, current.params);
   edited('params');
 }
+
+export const paramRowEdits = rowEdits(paramsEdited);
+export const headerRowEdits = rowEdits(() => edited('headers'));
+export const formRowEdits = rowEdits(() => edited('formData'));
 
 export function setPathVariable(name, value) {
   const row = store.current?.pathParams?.find((candidate) => candidate.k === name);
@@ -70,21 +78,15 @@ export function setBodyText(text) {
   edited('body');
 }
 
-// After an edit of the header rows, which the table makes in place.
-export function headersEdited() {
-  edited('headers');
-}
-
-// An edit of the working copy's auth record. Choices (type, grant type, credential method)
-// ask for a write: once committed, the record is shared with the stored request.
-export function setAuthField(name, value, { persist = false } = {}) {
+// An edit of the working copy's auth record: a field typed or a choice made (type, mode,
+// grant type, credential method).
+export function setAuthField(name, value) {
   const auth = store.current?.auth;
   if (!auth) return;
   auth[name] = value;
   edited('auth');
-  if (persist) notify('workspace', { persist: true, redraw: false });
 }
 
 export function setAuthType(type) {
-  setAuthField('type', type, { persist: true });
+  setAuthField('type', type);
 }

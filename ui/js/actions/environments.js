@@ -6,6 +6,7 @@
 import { uid } from '../core/model.js';
 import { newEnvironmentRecord, renamedName } from '../core/environments.js';
 import { store, notify } from '../store.js';
+import { rowEdits } from './rows.js';
 
 function findEnvironment(envId) {
   return store.state.environments?.find((env) => env.id === envId) ?? null;
@@ -51,15 +52,18 @@ export function activateEnvironment(envId) {
   announce('activated', envId);
 }
 
-// After every edit of a variable's name or value and every removal of a row: the table has
-// already changed the list in place.
-export function variablesEdited(envId) {
+function variablesEdited(envId) {
   if (!findEnvironment(envId)) return;
   announce('variables', envId);
 }
 
-// The list the variables table edits in place. A hand-edited file may lack it; the empty list
-// made here reaches the file with the next write, as an added blank row does.
+// The edits of the environment's variables table: a name or value typed, a row added or removed.
+export function variableRowEdits(envId) {
+  return rowEdits(() => variablesEdited(envId));
+}
+
+// The list the variables table shows, which its edits change in place. A hand-edited file may
+// lack it; the empty list made here reaches the file with the next write.
 export function variableRowsOf(envId) {
   const env = findEnvironment(envId);
   if (!env) return null;

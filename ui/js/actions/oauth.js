@@ -4,13 +4,10 @@
 import { getEnv } from '../core/model.js';
 import { tokenRequest, readTokenAnswer } from '../core/oauth.js';
 import { oauthLogMembers } from '../core/log-entry.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { writeLog } from './console.js';
-
-function errorText(error) {
-  return typeof error === 'string' ? error : String(error?.message ?? error);
-}
 
 // { missing } when a required setting is empty (nothing is sent); else, once the answer is in
 // and logged, { token, expiresIn } or { failure }.
@@ -30,6 +27,9 @@ export async function requestToken(auth) {
   }
   auth.token = outcome.token;
   notify('draft', { field: 'auth' });
+  // The record is the stored request's own since its Auth tab was chosen (that commit shares
+  // it), so the token reaches the file with this write whichever tab is active by now.
+  notify('workspace', { persist: true, redraw: false });
   await writeLog(oauthLogMembers({ tokenUrl, expiresIn: outcome.expiresIn, credMethod, secrets }));
   return outcome;
 }

@@ -1,5 +1,5 @@
 // Saving the active tab's response body to a file the user chooses.
-import { bodyForExport } from '../core/response.js';
+import { errorText } from '../core/error-text.js';
 import { store } from '../store.js';
 import { host } from '../host.js';
 
@@ -9,19 +9,17 @@ const EXPORT_FILTERS = [
   { name: 'All files', extensions: ['*'] },
 ];
 
-// { path } once written, { error } when the dialog or the write failed, null when there was
-// nothing to write or the user cancelled. `prepared` ({ content, fileName }) spares formatting
-// a large body again when its display already holds the pretty form.
-export async function exportResponseBody(prepared = null) {
-  const text = store.lastResponseText;
-  if (!text) return null;
-  const { content, fileName } = prepared ?? bodyForExport(text);
+// Writes `content` where the user chooses, `fileName` suggested: the body as its display holds
+// it (pretty when JSON), so the body is not read again. { path } once written, { error } when
+// the dialog or the write failed, null when there was nothing to write or the user cancelled.
+export async function exportResponseBody({ content, fileName }) {
+  if (!store.lastResponseText) return null;
   try {
     const path = await host.saveDialog({ defaultPath: fileName, filters: EXPORT_FILTERS });
     if (!path) return null;
     await host.invoke('write_data', { path, content });
     return { path };
   } catch (error) {
-    return { error: typeof error === 'string' ? error : String(error?.message ?? error) };
+    return { error: errorText(error) };
   }
 }

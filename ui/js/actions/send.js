@@ -5,6 +5,7 @@ import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
+import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
@@ -27,10 +28,6 @@ export async function cancelSend(tab) {
   } catch (error) {
     console.error('Cancel failed:', error);
   }
-}
-
-function errorText(error) {
-  return typeof error === 'string' ? error : String(error?.message ?? error);
 }
 
 // The answer, as the tab keeps it; dropped when the tab was closed meanwhile. Closing a tab

@@ -1,7 +1,25 @@
-// Lines of a large body for a view that draws only the lines in sight: text that is not JSON
-// read line by line as it came, finding text in a body's lines, and the part of a very long
-// line that is drawn. (JSON's lines are core/json-lines.js.)
-import { escapeForPattern } from './escape.js';
+// How a response body is shown, one way for every body, small or large: its lines (pretty JSON
+// from the index of core/json-lines.js, or the text read line by line as it came), each drawn
+// coloured when JSON and up to a cap with a note of the rest; finding text in them.
+import { escapeForPattern, escHtml } from './escape.js';
+import { highlightJsonText } from './highlight.js';
+import { JsonLines } from './json-lines.js';
+
+// Above this many characters a body's lines are made in short tasks and drawn only in sight;
+// below, they are made at once and drawn whole.
+const LARGE_BODY_CHARS = 512 * 1024;
+
+export function isLargeBody(text) {
+  return (text?.length ?? 0) > LARGE_BODY_CHARS;
+}
+
+// JSON nested deeper than this is shown as it came: its pretty form would grow with the square
+// of its depth (20,000 levels of brackets, 40 KB, would write 800 MB of indentation).
+export const MAX_SHOWN_DEPTH = 1000;
+
+// A line of megabytes (a long string, a body without line breaks) would take the engine
+// seconds to lay out: a line is drawn up to this many characters, and a note tells the rest.
+const MAX_LINE_CHARS = 20_000;
 
 // Where each line starts, in one typed array grown by doubling: millions of starts never sit
 // in a plain array, and the text is walked once.
@@ -47,6 +65,23 @@ export class TextLines {
   }
 }
 
+// The index of a body's pretty lines, to be built by advance().
+export const bodyIndex = (text) => new JsonLines(text, { maxDepth: MAX_SHOWN_DEPTH });
+
+// The lines a body is shown by once its index is through: the pretty lines when it is JSON,
+// else the text as it came (not JSON, or nested too deep).
+export const shownLines = (index) => (index.state === 'done' ? index : new TextLines(index.text));
+
+// A body's lines made at once, for a body small enough to be read in one go.
+export function bodyLines(text) {
+  const index = bodyIndex(text);
+  index.advance(Infinity);
+  return shownLines(index);
+}
+
+// The name a copy of the lines is offered under.
+export const exportFileName = (lines) => (lines.json ? 'response.json' : 'response.txt');
+
 // The part of a line of `length` characters drawn when at most `max` are: its start, or, when
 // a match ({ from, to }) lies beyond that, the part around the match.
 export function drawnPart(length, max, match = null) {
@@ -85,4 +120,20 @@ export function findInLines(lines, query, from, to) {
     found.push({ line: from + line, column: match.index - starts[line], length: match[0].length });
   }
   return found;
+}
+
+const counted = (chars) => `${chars.toLocaleString('en-US')} more character${chars === 1 ? '' : 's'}`;
+
+// One line of a body as markup: coloured when the lines are JSON, cut at the cap with a note of
+// what is left out, and the part `mark` ({ from, to }) marked when given.
+export function lineHtml(text, json, mark = null) {
+  const { from: start, to: end } = drawnPart(text.length, MAX_LINE_CHARS, mark);
+  const colour = (piece) => (json ? highlightJsonText(piece) : escHtml(piece));
+  const before = start > 0 ? `<span class="lt-more">… ${counted(start)} … </span>` : '';
+  const after = end < text.length ? `<span class="lt-more"> … ${counted(text.length - end)}</span>` : '';
+  const shown = text.slice(start, end);
+  if (!mark) return before + colour(shown) + after;
+  const from = mark.from - start;
+  const to = mark.to - start;
+  return `${before}${colour(shown.slice(0, from))}<mark class="lt-match">${escHtml(shown.slice(from, to))}</mark>${colour(shown.slice(to))}${after}`;
 }

@@ -1,8 +1,9 @@
 // The data file's text: the workspace as two-space JSON, member order as held, no trailing
 // newline, plus the layout marker that tells a later read how to interpret auth type "none".
 // Numbers a double cannot hold are kept exactly, both ways.
-import { LAYOUT_VERSION, migrateState } from './model.js';
+import { LAYOUT_VERSION, migrateState, makeIdsUnique } from './model.js';
 import { parseJson, stringifyJson, holdsExactNumbers } from './json-text.js';
+import { nestingDepth } from './json-tokens.js';
 
 export function dataFileText(workspace) {
   // Spreading keeps the workspace's own member order; a marker read from the file stays where
@@ -75,13 +76,32 @@ export function workspaceProblem(value) {
   return null;
 }
 
-// Parse, check and migrate; throws the parser's error for text that is not JSON and an error
-// naming what is wrong for JSON that is no workspace.
-export function readDataFileText(text) {
+// The host hands over a file's text as stored. Editors on some systems start UTF-8 with a
+// byte-order mark, which is no part of the JSON; it is dropped, and never written back.
+const BYTE_ORDER_MARK = '\uFEFF';
+
+function withoutByteOrderMark(text) {
+  return text.startsWith(BYTE_ORDER_MARK) ? text.slice(BYTE_ORDER_MARK.length) : text;
+}
+
+// How deep a data file may nest its objects and arrays. A workspace nests seven levels and an
+// unknown member may add some; far deeper nesting cannot be saved back sensibly, as the
+// written indentation grows with the square of the depth (8,000 levels write 128 MB) and the
+// engine's writer fails altogether some way beyond.
+export const MAX_DATA_FILE_DEPTH = 512;
+
+// Parse, check, migrate and give every record an id of its own; throws the parser's error for text that is not JSON and an error
+// naming what is wrong for JSON that is no workspace or nests too deep.
+export function readDataFileText(fileText) {
+  const text = withoutByteOrderMark(fileText);
+  const depth = nestingDepth(text);
+  if (depth > MAX_DATA_FILE_DEPTH) {
+    throw new Error(`The file nests values ${depth} levels deep; at most ${MAX_DATA_FILE_DEPTH} levels can be saved back, so it is not opened.`);
+  }
   const value = parseJson(text);
   const problem = workspaceProblem(value);
   if (problem) throw new Error(`Not a workspace file: ${problem}.`);
-  return migrateState(value);
+  return makeIdsUnique(migrateState(value));
 }
 
 export function fileNameOf(path) {

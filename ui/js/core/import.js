@@ -1,6 +1,8 @@
 // The import's rules: one entry per file read, what its card says, the variable keys that
 // repeat across environment files, the records an import appends, and the words of its toast.
 import { parseJson } from './json-text.js';
+import { errorText } from './error-text.js';
+import { decodeUtf8 } from './utf8.js';
 import { parsePmFile, pmUid } from './postman.js';
 import { newCollectionRecord } from './model.js';
 import { newEnvironmentRecord } from './environments.js';
@@ -23,9 +25,13 @@ export const GLOBALS_FALLBACK_NAME = 'Imported Globals';
 export const CONFLICT_WARNING =
   '⚠ Some variable keys appear in more than one environment file. Each file becomes a separate environment; nothing is merged or overwritten.';
 
+function failedEntry(filename, message) {
+  return { filename, parsed: { type: 'error', error: message }, envNameOverride: null };
+}
+
 // A file that could not be read, or whose text is not JSON.
 export function invalidFileEntry(filename, error) {
-  return { filename, parsed: { type: 'error', error: `Invalid JSON: ${error?.message ?? error}` }, envNameOverride: null };
+  return failedEntry(filename, `Invalid JSON: ${errorText(error)}`);
 }
 
 // A file of curl commands is read as such; any other text must be a Postman JSON file.
@@ -38,6 +44,15 @@ export function importEntryFromText(filename, text) {
     return invalidFileEntry(filename, error);
   }
   return { filename, parsed: parsePmFile(json, filename), envNameOverride: null };
+}
+
+// A file's bytes as the import reads them: UTF-8, as Postman and editors write, with or without a
+// byte-order mark. Other bytes are refused, as the data file refuses them, rather than turned
+// into replacement characters in names and values without a word.
+export function importEntryFromBytes(filename, bytes) {
+  const { text, error } = decodeUtf8(bytes);
+  if (error !== undefined) return failedEntry(filename, `The file is not UTF-8 text: ${error}. Save it as UTF-8 and import it again.`);
+  return importEntryFromText(filename, text);
 }
 
 export function isImportable(entry) {

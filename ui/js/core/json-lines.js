@@ -5,6 +5,7 @@
 // times its size. The lines are those of the parse-and-write path (json-text.js) character for
 // character, members moved where that path moves them.
 import { doubleHolds } from './json-text.js';
+import { isDigit, skipSpace, stringEnd, numberEnd } from './json-tokens.js';
 
 const QUOTE = 0x22;
 const BACKSLASH = 0x5c;
@@ -18,73 +19,13 @@ const MINUS = 0x2d;
 const PLUS = 0x2b;
 const POINT = 0x2e;
 
-const isSpace = (code) => code === 0x20 || code === 0x0a || code === 0x0d || code === 0x09;
-const isDigit = (code) => code >= 0x30 && code <= 0x39;
-const isHex = (code) => isDigit(code) || (code >= 0x41 && code <= 0x46) || (code >= 0x61 && code <= 0x66);
-const ESCAPED = new Set([QUOTE, BACKSLASH, 0x2f, 0x62, 0x66, 0x6e, 0x72, 0x74]);
 const LITERALS = ['true', 'false', 'null'];
-// Deeper than this, the depth no longer fits the index: such a text is shown as it came.
+// Deeper than this, the depth no longer fits the index.
 const MAX_DEPTH = 0x7fff;
 const MAX_ARRAY_INDEX = 4294967294;
 const BLOCK_BITS = 16;
 const BLOCK_SIZE = 1 << BLOCK_BITS;
 const BLOCK_MASK = BLOCK_SIZE - 1;
-
-function skipSpace(text, at) {
-  let next = at;
-  while (isSpace(text.charCodeAt(next))) next += 1;
-  return next;
-}
-
-// The end of the string token starting at `at`, or -1 when it is not one.
-function stringEnd(text, at) {
-  for (let next = at + 1; next < text.length; next += 1) {
-    const code = text.charCodeAt(next);
-    if (code === QUOTE) return next + 1;
-    if (code < 0x20) return -1;
-    if (code === BACKSLASH) {
-      next += 1;
-      const escaped = text.charCodeAt(next);
-      if (escaped === 0x75) {
-        for (let digit = 1; digit <= 4; digit += 1) if (!isHex(text.charCodeAt(next + digit))) return -1;
-        next += 4;
-      } else if (!ESCAPED.has(escaped)) {
-        return -1;
-      }
-    }
-  }
-  return -1;
-}
-
-function digitsEnd(text, at) {
-  let next = at;
-  while (isDigit(text.charCodeAt(next))) next += 1;
-  return next;
-}
-
-// The end of the number token starting at `at`, or -1 when it is not one.
-function numberEnd(text, at) {
-  let next = at;
-  if (text.charCodeAt(next) === MINUS) next += 1;
-  if (text.charCodeAt(next) === 0x30) next += 1;
-  else if (isDigit(text.charCodeAt(next))) next = digitsEnd(text, next);
-  else return -1;
-  if (text.charCodeAt(next) === POINT) {
-    const end = digitsEnd(text, next + 1);
-    if (end === next + 1) return -1;
-    next = end;
-  }
-  const exponent = text.charCodeAt(next);
-  if (exponent === 0x65 || exponent === 0x45) {
-    let digits = next + 1;
-    const sign = text.charCodeAt(digits);
-    if (sign === PLUS || sign === MINUS) digits += 1;
-    const end = digitsEnd(text, digits);
-    if (end === digits) return -1;
-    next = end;
-  }
-  return next;
-}
 
 // The end of the scalar value starting at `at` (string, number, true, false, null), or -1.
 function scalarEnd(text, at) {
@@ -194,9 +135,11 @@ const DEPTH_MASK = 0x7fff;
 // keeps its first place with its last value, and names that are array indices come first, in
 // order.
 export class JsonLines {
-  constructor(text) {
+  // `maxDepth`: deeper than this, the text is 'deep' (never more than the index holds).
+  constructor(text, { maxDepth = MAX_DEPTH } = {}) {
     this.text = text;
     this.json = true;
+    this.maxDepth = Math.min(maxDepth, MAX_DEPTH);
     this.at = 0;
     this.expect = VALUE;
     // Open containers, innermost last: null for an array, an object's members so far.
@@ -247,7 +190,7 @@ export class JsonLines {
 
   // Goes on through about `budget` more characters of the text (a string token is taken
   // whole). 'more' while there is text left; then 'done', 'invalid' when the text is not JSON,
-  // or 'deep' when it nests deeper than the index holds.
+  // or 'deep' when it nests deeper than the index takes.
   advance(budget) {
     const stop = this.at + budget;
     // The end of the text is always reached within the budget that gets there.
@@ -313,7 +256,7 @@ export class JsonLines {
         this.at = inside + 1;
         return 'more';
       }
-      if (open.length === MAX_DEPTH) return 'deep';
+      if (open.length === this.maxDepth) return 'deep';
       open.push(code === OPEN_OBJECT ? this.objectFrame(open.length) : null);
       this.at = at + 1;
       this.expect = code === OPEN_OBJECT ? MEMBER : VALUE;

@@ -3,6 +3,7 @@
 // number is read as an ExactNumber, which keeps its text and is written back as it was.
 // Ordinary text takes the engine's own parser and writer alone; the exact reader runs only
 // when the text has a run of digits a double may not hold.
+import { isDigit, skipSpace, stringEnd, numberEnd, digitsEnd } from './json-tokens.js';
 
 export class ExactNumber {
   constructor(text) {
@@ -10,7 +11,6 @@ export class ExactNumber {
   }
 }
 
-const isDigit = (code) => code >= 0x30 && code <= 0x39;
 
 // An exponent of three digits or more (after any zeros) starts at `at`.
 function largeExponentAt(text, at) {
@@ -45,20 +45,26 @@ function mayHoldInexactNumber(text) {
   }
   return false;
 }
-const NUMBER = /-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?/y;
-const STRING = /"(?:[^"\\]|\\.)*"/y;
-const SPACE = /[ \t\n\r]*/y;
 
 // Roots of values that hold an ExactNumber somewhere, so the writer knows when to look.
 const exactRoots = new WeakSet();
 
 // A number's value as sign, digits without leading or trailing zeros, and exponent.
 function decimalKey(text) {
-  const [, sign, whole, fraction = '', exponent = '0'] = /^(-?)([0-9]+)(?:\.([0-9]+))?(?:[eE]([+-]?[0-9]+))?$/.exec(text);
-  const digits = `${whole}${fraction}`.replace(/^0+/, '');
-  if (digits === '') return '0';
-  const significant = digits.replace(/0+$/, '');
-  return `${sign}${significant}e${Number(exponent) - fraction.length + digits.length - significant.length}`;
+  const negative = text.charCodeAt(0) === 0x2d;
+  const wholeFrom = negative ? 1 : 0;
+  const wholeEnd = digitsEnd(text, wholeFrom);
+  const fractionEnd = text.charCodeAt(wholeEnd) === 0x2e ? digitsEnd(text, wholeEnd + 1) : wholeEnd;
+  const fractionLength = Math.max(0, fractionEnd - wholeEnd - 1);
+  const exponent = fractionEnd < text.length ? Number(text.slice(fractionEnd + 1)) : 0;
+  const digits = `${text.slice(wholeFrom, wholeEnd)}${text.slice(wholeEnd + 1, fractionEnd)}`;
+  let first = 0;
+  while (digits.charCodeAt(first) === 0x30) first += 1;
+  if (first === digits.length) return '0';
+  let last = digits.length;
+  while (digits.charCodeAt(last - 1) === 0x30) last -= 1;
+  const scale = exponent - fractionLength + (digits.length - last);
+  return `${negative ? '-' : ''}${digits.slice(first, last)}e${scale}`;
 }
 
 // True when the double nearest to the number reads back as the same value.
@@ -78,16 +84,14 @@ function setMember(object, key, value) {
 function parseExact(text) {
   let at = 0;
   let exact = false;
-  const skipSpace = () => {
-    SPACE.lastIndex = at;
-    SPACE.exec(text);
-    at = SPACE.lastIndex;
+  const skipSpaces = () => {
+    at = skipSpace(text, at);
   };
   const readString = () => {
-    STRING.lastIndex = at;
-    const [raw] = STRING.exec(text);
-    at += raw.length;
-    return JSON.parse(raw);
+    const end = stringEnd(text, at);
+    const raw = text.slice(at, end);
+    at = end;
+    return raw.includes('\\') ? JSON.parse(raw) : raw.slice(1, -1);
   };
   const readScalar = () => {
     const char = text[at];
@@ -98,9 +102,9 @@ function parseExact(text) {
         return value;
       }
     }
-    NUMBER.lastIndex = at;
-    const [raw] = NUMBER.exec(text);
-    at += raw.length;
+    const end = numberEnd(text, at);
+    const raw = text.slice(at, end);
+    at = end;
     if (doubleHolds(raw)) return Number(raw);
     exact = true;
     return new ExactNumber(raw);
@@ -116,13 +120,13 @@ function parseExact(text) {
     else setMember(top.container, top.key, value);
   };
   for (;;) {
-    skipSpace();
+    skipSpaces();
     const top = open.at(-1);
     if (top && !Array.isArray(top.container) && text[at] !== '}') {
       top.key = readString();
-      skipSpace();
+      skipSpaces();
       at += 1; // the colon
-      skipSpace();
+      skipSpaces();
     }
     const char = text[at];
     if (char === '{' || char === '[') {
@@ -138,7 +142,7 @@ function parseExact(text) {
     } else {
       place(readScalar());
     }
-    skipSpace();
+    skipSpaces();
     if (open.length === 0) break;
     if (text[at] === ',') at += 1;
   }

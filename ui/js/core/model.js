@@ -172,3 +172,33 @@ export function migrateState(workspace) {
   }
   return workspace;
 }
+
+// Gives each record of a list an id no earlier record holds: the first to use an id keeps it;
+// a later one, or one without an id, gets a fresh id that no record of the list uses.
+function giveOwnIds(records, newId) {
+  const taken = new Set(records.map((record) => record.id));
+  const kept = new Set();
+  for (const record of records) {
+    if (record.id != null && !kept.has(record.id)) {
+      kept.add(record.id);
+      continue;
+    }
+    let id;
+    do id = newId(); while (taken.has(id));
+    taken.add(id);
+    kept.add(id);
+    record.id = id;
+  }
+}
+
+// Every action finds its record by id, so a file edited by hand or merged, where two records
+// share one, would have one action act on both. Collections, requests (across all
+// collections, as a request id alone finds its collection) and environments each get ids of
+// their own, in place; the active environment stays the first of its id.
+export function makeIdsUnique(workspace, newId = uid) {
+  const collections = workspace.collections ?? [];
+  giveOwnIds(collections, newId);
+  giveOwnIds(collections.flatMap((col) => col.requests ?? []), newId);
+  giveOwnIds(workspace.environments ?? [], newId);
+  return workspace;
+}

@@ -4,6 +4,7 @@
 import { uid, newRequestRecord, defaultRequestAuth, blankColAuth } from './model.js';
 import { ExactNumber, stringifyJson } from './json-text.js';
 import { encodeQueryComponent } from './url.js';
+import { errorText } from './error-text.js';
 
 export const UNKNOWN_FILE_MESSAGE = 'Not a recognised Postman file (need Collection v2/v2.1 or Environment).';
 const UNTITLED = 'Untitled';
@@ -252,14 +253,6 @@ export function parsePmFile(json, filename) {
     if (type === 'environment' || type === 'globals') return parseVariableFile(type, json, filename);
     return { type: 'unknown', error: UNKNOWN_FILE_MESSAGE };
   } catch (error) {
-    return { type: 'error', error: messageOf(error) };
-  }
-}
-
-function messageOf(error) {
-  try {
-    return String(error?.message ?? error);
-  } catch {
-    return 'The file could not be read.';
+    return { type: 'error', error: errorText(error, 'The file could not be read.') };
   }
 }

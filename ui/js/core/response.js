@@ -1,17 +1,6 @@
-// How an answer is shown: the status class, the record a tab keeps, and the body as displayed,
-// copied and exported.
-import { parseJson, prettyJson } from './json-text.js';
-import { highlightJsonText } from './highlight.js';
-import { escHtml } from './escape.js';
+// How an answer is shown: the status class, the record a tab keeps, and the waterfall of its
+// timings. The body's display is core/body-lines.js, for bodies of any size.
 import { sizeLabel } from './text-size.js';
-
-// Above this many characters a body is shown by a view that draws only the lines in sight, its
-// pretty lines made as they are wanted; below, it is drawn whole.
-export const LARGE_BODY_CHARS = 512 * 1024;
-
-export function isLargeBody(text) {
-  return (text?.length ?? 0) > LARGE_BODY_CHARS;
-}
 
 export function statusClass(status) {
   if (status < 300) return 'res-2xx';
@@ -19,35 +8,12 @@ export function statusClass(status) {
   return 'res-5xx';
 }
 
-// The body written out as pretty JSON, or null when it is not JSON (an empty body is none) or
-// nests deeper than the engine's writer goes.
-function prettyBodyText(text) {
-  try {
-    return prettyJson(parseJson(text));
-  } catch {
-    return null;
-  }
-}
-
-// The body display: coloured pretty JSON, or the text itself.
-export function bodyHtml(text) {
-  const pretty = prettyBodyText(text);
-  return pretty === null ? escHtml(text) : highlightJsonText(pretty);
-}
-
-// What Copy and Export write: pretty JSON when the body is JSON, else the text unchanged.
-export function bodyForExport(text) {
-  const pretty = prettyBodyText(text);
-  return pretty === null ? { content: text, fileName: 'response.txt' } : { content: pretty, fileName: 'response.json' };
-}
-
-// The record a tab keeps of an answer (RequestResponse of the host). A large body is kept once,
-// as text: its display is made when it is shown.
+// The record a tab keeps of an answer (RequestResponse of the host). The body is kept once, as
+// text: its display is made from it when it is shown.
 export function responseRecord({ status, status_text: statusText, headers, body, elapsed_ms: elapsed, timings, http_version: httpVersion }) {
   return {
     visible: true,
     text: body,
-    bodyHtml: isLargeBody(body) ? null : bodyHtml(body),
     statusHtml: `${status} ${statusText}`,
     statusClass: statusClass(status),
     time: `${elapsed}ms`,

@@ -9,6 +9,7 @@ import { consoleRow, consoleCount, consoleText } from '../core/log-entry.js';
 import { element } from './widgets/dom.js';
 import { showToast } from './widgets/toasts.js';
 import { copyText } from './widgets/clipboard.js';
+import { wireDragResize } from './widgets/drag-resize.js';
 import { openMenu } from './widgets/menu.js';
 import { copyAsCurlEntries } from './widgets/copy-menu.js';
 
@@ -212,26 +213,12 @@ function clampConsoleHeight(height, windowHeight = window.innerHeight) {
 }
 
 function wireResize() {
-  const $handle = $('#console-resize-handle');
-  let drag = null;
-  $handle.on('mousedown', (event) => {
-    if (event.button !== 0) return;
-    event.preventDefault();
-    drag = { startY: event.clientY, startHeight: panelHeight() };
-    $handle.addClass('dragging');
-    $(document.body).addClass('row-resizing');
-  });
-  $(document).on('mousemove.console-resize', (event) => {
-    if (!drag) return;
-    // Dragging up makes the panel taller.
-    $('#console-panel').css('height', `${clampConsoleHeight(drag.startHeight + drag.startY - event.clientY)}px`);
-  });
-  $(document).on('mouseup.console-resize', () => {
-    if (!drag) return;
-    drag = null;
-    rememberedHeight = panelHeight();
-    $handle.removeClass('dragging');
-    $(document.body).removeClass('row-resizing');
+  const panel = document.getElementById('console-panel');
+  wireDragResize(document.getElementById('console-resize-handle'), {
+    axis: 'y',
+    startSize: panelHeight,
+    resize: (height) => { panel.style.height = `${clampConsoleHeight(height)}px`; },
+    done: () => { rememberedHeight = panelHeight(); },
   });
 }
 

@@ -4,7 +4,7 @@ import { getEnv } from '../core/model.js';
 import { cardStartsOpen, varCountLabel } from '../core/environments.js';
 import { store, onChange } from '../store.js';
 import {
-  createEnvironment, renameEnvironment, removeEnvironment, activateEnvironment, variablesEdited, variableRowsOf,
+  createEnvironment, renameEnvironment, removeEnvironment, activateEnvironment, variableRowEdits, variableRowsOf,
 } from '../actions/environments.js';
 import { element, closeOnOutsideClick } from './widgets/dom.js';
 import { buildKVTable } from './widgets/kv-table.js';
@@ -91,7 +91,7 @@ function buildCard(env) {
   card.classList.toggle('active-env', env.id === store.state.activeEnvId);
   card.dataset.env = env.id;
   const body = element('div', 'env-block-body');
-  body.append(buildKVTable(variableRowsOf(env.id), () => variablesEdited(env.id)));
+  body.append(buildKVTable(variableRowsOf(env.id), variableRowEdits(env.id)));
   card.append(cardHead(env), body);
   return card;
 }

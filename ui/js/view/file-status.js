@@ -1,6 +1,7 @@
 // The data file in the top bar: its name or "no file linked", the banner while unlinked, the
 // open, new and export buttons, and what the user is told about loads and writes.
 import { dataFileText, fileNameOf, DATA_FILE_NAME } from '../core/datafile.js';
+import { errorText } from '../core/error-text.js';
 import { store, onChange } from '../store.js';
 import { openFile, newFile } from '../actions/datafile.js';
 import { dlgAlert } from './widgets/dialogs.js';
@@ -10,27 +11,28 @@ const $ = window.jQuery;
 
 const BLOB_URL_LIFETIME_MS = 60_000;
 
+const SAVE_FAILURE_TOAST_MS = 6000;
+
+// The linked file's name; while its last write failed, a warning the eye is drawn to, with the
+// reason in the tooltip.
 export function updateFileStatus(msg) {
   const path = store.dataFilePath;
+  const failure = path ? store.saveFailure : null;
   $('#file-banner').toggleClass('show', !path);
-  if (!path) {
-    $('#file-status').text('no file linked');
-    return;
-  }
-  $('#file-status').text(fileNameOf(path));
-  if (msg === 'saved') showToast('Saved', 'success', 1800);
+  $('#file-status')
+    .text(!path ? 'no file linked' : `${failure ? '⚠ Not saved: ' : ''}${fileNameOf(path)}`)
+    .toggleClass('save-failed', Boolean(failure))
+    .attr('title', failure ? `The last save failed: ${failure}` : null);
+  if (path && msg === 'saved') showToast('Saved', 'success', 1800);
 }
 
-function onFileChange({ saved, failure }) {
+function onFileChange({ saved, saveFailure, path, failure }) {
   if (failure !== undefined) {
     dlgAlert('Could not read file', failure);
     return;
   }
+  if (saveFailure !== undefined) showToast(`Could not save ${fileNameOf(path)}: ${saveFailure}`, 'error', SAVE_FAILURE_TOAST_MS);
   updateFileStatus(saved ? 'saved' : undefined);
-}
-
-function errorText(error) {
-  return error?.message ?? String(error);
 }
 
 export function exportData() {

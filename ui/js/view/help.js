@@ -1,6 +1,6 @@
 // The help panel: opened by the top bar's "?", closed by its ✕, a click outside the box, or
 // Escape while it is open.
-import { openModal, closeModal } from './widgets/dialogs.js';
+import { openModal, closeModal, closeOnBackdropClick } from './widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -15,9 +15,7 @@ const closeHelp = () => closeModal(HELP, HELP_CLOSE_MS);
 export function wireHelp() {
   $('#help-btn').on('click', openHelp);
   $('#help-close').on('click', closeHelp);
-  $(HELP).on('click', (event) => {
-    if (event.target === event.currentTarget) closeHelp();
-  });
+  closeOnBackdropClick(document.querySelector(HELP), closeHelp);
   $(document).on('keydown.help', (event) => {
     if (event.key === 'Escape' && $(HELP).hasClass('open')) closeHelp();
   });

@@ -2,7 +2,8 @@
 // per file, the environment name fields, the note on variable keys that repeat across files,
 // and Import. Everything read from a file reaches the page as text.
 import {
-  IMPORT_KINDS, CONFLICT_WARNING, makesCollection, importEntryFromText, invalidFileEntry, isImportable, isVariableFile, cardName,
+  IMPORT_KINDS, CONFLICT_WARNING, makesCollection, importEntryFromBytes, invalidFileEntry, isImportable,
+  isVariableFile, cardName,
   initialEnvName, collectionVarsEnvName, variableConflicts, conflictLine, importSummary,
 } from '../core/import.js';
 import { pmDoImport as importEntries } from '../actions/import.js';
@@ -47,7 +48,7 @@ export function closeImportModal() {
 
 async function readEntry(file) {
   try {
-    return importEntryFromText(file.name, await file.text());
+    return importEntryFromBytes(file.name, new Uint8Array(await file.arrayBuffer()));
   } catch (error) {
     return invalidFileEntry(file.name, error);
   }

@@ -1,6 +1,7 @@
 // Page-wide behaviour that belongs to no single feature: the sidebar's resize handle and the
 // blocked page context menu.
 import { storedSidebarWidth, keepSidebarWidth } from '../actions/look.js';
+import { wireDragResize } from './widgets/drag-resize.js';
 
 const $ = window.jQuery;
 
@@ -12,27 +13,12 @@ function clampSidebarWidth(width) {
 }
 
 export function wireSidebarResize() {
-  const $handle = $('#sidebar-resize');
-  const $sidebar = $('#sidebar');
-  let drag = null;
-
-  $handle.on('mousedown', (event) => {
-    event.preventDefault();
-    drag = { startX: event.clientX, startWidth: $sidebar.outerWidth() };
-    $handle.addClass('dragging');
-    $(document.body).addClass('col-resizing');
-  });
-  $(document).on('mousemove.sidebar-resize', (event) => {
-    if (!drag) return;
-    const width = clampSidebarWidth(drag.startWidth + event.clientX - drag.startX);
-    $sidebar.css('width', `${width}px`);
-  });
-  $(document).on('mouseup.sidebar-resize', () => {
-    if (!drag) return;
-    drag = null;
-    $handle.removeClass('dragging');
-    $(document.body).removeClass('col-resizing');
-    keepSidebarWidth(Math.round($sidebar.outerWidth()));
+  const sidebar = document.getElementById('sidebar');
+  wireDragResize(document.getElementById('sidebar-resize'), {
+    axis: 'x',
+    startSize: () => sidebar.getBoundingClientRect().width,
+    resize: (width) => { sidebar.style.width = `${clampSidebarWidth(width)}px`; },
+    done: () => keepSidebarWidth(Math.round(sidebar.getBoundingClientRect().width)),
   });
 }
 

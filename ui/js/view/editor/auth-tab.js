@@ -152,7 +152,7 @@ async function fetchToken(auth, button, line, tokenInput) {
 
 function oauthSettings(auth, tokenInput) {
   const box = element('div', 'oauth-fields');
-  const set = (name, fallback = '', persist = false) => (text) => setAuthField(name, text || fallback, { persist });
+  const set = (name, fallback = '') => (text) => setAuthField(name, text || fallback);
   const tokenUrl = authField('Token URL', auth.oauthTokenUrl, 'url', 'https://auth.example.com/oauth/token', set('oauthTokenUrl'));
   tokenUrl.classList.add('grow');
   const request = element('button', 'oauth-request-btn', REQUEST_TOKEN_LABEL);
@@ -170,7 +170,7 @@ function oauthSettings(auth, tokenInput) {
   const credHint = element('div', 'oauth-hint', hintText(auth.oauthCredMethod));
   const credVia = toggle('cred-via-toggle', [{ id: 'body', label: 'Body (form params)' }, { id: 'header', label: 'Header (Basic Auth)' }],
     auth.oauthCredMethod === 'header' ? 'header' : 'body', (id, button) => {
-      setAuthField('oauthCredMethod', id, { persist: true });
+      setAuthField('oauthCredMethod', id);
       $(button).addClass('active').siblings().removeClass('active');
       credHint.textContent = hintText(id);
     });
@@ -178,7 +178,7 @@ function oauthSettings(auth, tokenInput) {
     row(tokenUrl, request),
     row(authField('Client ID', auth.oauthClientId, 'text', 'your-client-id', set('oauthClientId')),
       authFieldSecret('Client Secret', auth.oauthClientSecret, 'your-client-secret', set('oauthClientSecret'))),
-    row(authField('Grant Type', auth.oauthGrantType, 'text', 'client_credentials', set('oauthGrantType', 'client_credentials', true), 'pre-filled, override if needed'),
+    row(authField('Grant Type', auth.oauthGrantType, 'text', 'client_credentials', set('oauthGrantType', 'client_credentials'), 'pre-filled, override if needed'),
       authField('Scope', auth.oauthScope, 'text', 'read:api write:api', set('oauthScope'), '(optional)')),
     row(authField('Token field in response', auth.oauthTokenField, 'text', 'access_token', set('oauthTokenField', 'access_token'))),
     element('div', 'auth-label', 'Send credentials via'), credVia, credHint, status,
@@ -232,6 +232,13 @@ function chooseType(type, panel) {
   setAuthType(type);
   for (const item of panel.querySelectorAll('.auth-type-item')) item.classList.toggle('active', item.dataset.type === type);
   drawDetails(panel);
+}
+
+// The collection's default auth changed: the banner of a request that inherits it follows.
+// Other types show nothing of the collection and are left as they are (a countdown runs on).
+export function refreshInheritedAuth() {
+  const panel = document.querySelector('#tab-content .auth-section');
+  if (panel && store.current?.auth?.type === 'inherit') drawDetails(panel);
 }
 
 export function buildAuthPanel() {

@@ -1,7 +1,7 @@
 // The Body editor tab: the kind toolbar and the editor of the chosen kind.
 import { BODY_KINDS } from '../../core/body.js';
 import { store } from '../../store.js';
-import { setBodyKind, setBodyText } from '../../actions/draft.js';
+import { setBodyKind, setBodyText, formRowEdits } from '../../actions/draft.js';
 import { buildKVTable } from '../widgets/kv-table.js';
 import { element } from '../widgets/dom.js';
 
@@ -28,7 +28,7 @@ function buildBodyToolbar(kind) {
 function buildBodyEditor(kind) {
   const current = store.current;
   if (kind === 'none') return element('div', 'body-none', 'No body will be sent with this request.');
-  if (kind === 'form') return buildKVTable(current.formData, null, false, false, true);
+  if (kind === 'form') return buildKVTable(current.formData, formRowEdits, { checks: true });
   const editor = element('textarea');
   editor.id = 'body-editor';
   editor.spellcheck = false;

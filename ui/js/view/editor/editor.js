@@ -9,7 +9,7 @@ import { showToast } from '../widgets/toasts.js';
 import { buildParamsTab, refreshParamsTab } from './params-tab.js';
 import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
 import { buildBodyTab } from './body-tab.js';
-import { buildAuthPanel, stopAuthCountdown } from './auth-tab.js';
+import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
 
 const $ = window.jQuery;
 
@@ -54,7 +54,7 @@ function renderEditor() {
     return;
   }
   $('#empty-state').hide();
-  $('#request-area').css('display', 'flex');
+  $('#request-area').css('display', 'contents');
   $('#req-name-input').val(current.name);
   $('#method-select').val(methodOf(current));
   $('#url-input').val(current.url);
@@ -119,17 +119,17 @@ function wireNameField() {
   });
 }
 
-// Saved collection settings change what a request inherits: the Auth tab's banner and the
-// Headers tab's preview follow at once.
-function onCollectionSaved({ collection, persist }) {
-  if (!collection || !persist || !store.current) return;
-  if (store.activeEditorTab === 'auth') renderTab();
+// Collection settings change what a request inherits, saved or not (the modal keeps auth
+// edits however it closes): the Auth tab's banner and the Headers tab's preview follow at once.
+function onCollectionChange({ collection }) {
+  if (!collection || !store.current) return;
+  if (store.activeEditorTab === 'auth') refreshInheritedAuth();
   else if (store.activeEditorTab === 'headers') refreshComputedPreview();
 }
 
 export function wireEditor() {
   onChange('tabs', renderEditor);
-  onChange('workspace', onCollectionSaved);
+  onChange('workspace', onCollectionChange);
   onChange('editorTab', renderTab);
   onChange('draft', onDraftEdit);
   wireNameField();

@@ -5,7 +5,7 @@ import { getColForReq } from '../../core/model.js';
 import { resolveEffectiveAuth, authPreviewHeader } from '../../core/auth.js';
 import { CREDENTIAL_MASK } from '../../core/credentials.js';
 import { store } from '../../store.js';
-import { headersEdited } from '../../actions/draft.js';
+import { headerRowEdits } from '../../actions/draft.js';
 import { buildKVTable } from '../widgets/kv-table.js';
 import { element } from '../widgets/dom.js';
 
@@ -51,5 +51,5 @@ export function refreshComputedPreview() {
 }
 
 export function buildHeadersTab() {
-  return [buildKVTable(store.current.headers, headersEdited, true, false, false), buildComputedHeaders()];
+  return [buildKVTable(store.current.headers, headerRowEdits, { checks: true, suggestions: true }), buildComputedHeaders()];
 }

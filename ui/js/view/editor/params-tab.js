@@ -1,7 +1,7 @@
 // The Params editor tab: the parameter table, kept in step with the URL, and the path variables.
 import { extractPathParams } from '../../core/url.js';
 import { store } from '../../store.js';
-import { paramsEdited, setPathVariable } from '../../actions/draft.js';
+import { paramRowEdits, setPathVariable } from '../../actions/draft.js';
 import { buildKVTable, refillKVTable } from '../widgets/kv-table.js';
 import { element, textField } from '../widgets/dom.js';
 
@@ -42,7 +42,7 @@ function buildPathParamsSection() {
 }
 
 export function buildParamsTab() {
-  const nodes = [buildKVTable(store.current.params, paramsEdited, false, true, false)];
+  const nodes = [buildKVTable(store.current.params, paramRowEdits, { checks: true })];
   const pathSection = buildPathParamsSection();
   if (pathSection) nodes.push(pathSection);
   return nodes;

@@ -1,9 +1,8 @@
-// The lines of a large body, made and searched in short tasks so the page never holds for long.
-// JSON is indexed in slices of a few milliseconds and its pretty lines written when wanted
-// (core/json-lines.js): neither parsed values nor a second, pretty copy of the body are ever
-// held. Other text is read line by line as it is.
-import { TextLines, findInLines } from '../../core/body-lines.js';
-import { JsonLines } from '../../core/json-lines.js';
+// The lines of a body, made and searched in short tasks so the page never holds for long. JSON
+// is indexed (in slices of a few milliseconds for a large body) and its pretty lines written
+// when wanted (core/json-lines.js): neither parsed values nor a second, pretty copy of the body
+// are ever held. Other text is read line by line as it is.
+import { TextLines, findInLines, bodyIndex, bodyLines, shownLines, isLargeBody } from '../../core/body-lines.js';
 
 const TASK_MS = 8;
 const STEP_CHARS = 64 * 1024;
@@ -41,9 +40,14 @@ async function inShortTasks(work, { stopped = () => false, afterTask = () => {} 
 
 // The body's formatting: `lines` resolves with its lines (count, line(idx), lines(from, to),
 // json), or with null when stop() came first, which ends the work at once: a formatting
-// nobody will show must not go on beside the next one. onProgress(lines) gets the lines found
-// so far as the work goes on: the first screen within a few milliseconds, then more.
+// nobody will show must not go on beside the next one. `found` holds the lines found so far:
+// all of a small body's at once; a large body's come to onProgress(lines) as the work goes on,
+// the first screen within a few milliseconds, then more.
 export function formatBody(body, onProgress = () => {}) {
+  if (!isLargeBody(body)) {
+    const lines = bodyLines(body);
+    return { found: lines, lines: Promise.resolve(lines), stop() {} };
+  }
   let stopped = false;
   let settle = null;
   const lines = new Promise((resolve) => {
@@ -54,7 +58,7 @@ export function formatBody(body, onProgress = () => {}) {
     settle(null);
   };
   (async () => {
-    const index = new JsonLines(body);
+    const index = bodyIndex(body);
     let reported = 0;
     const finished = await inShortTasks(() => index.advance(STEP_CHARS) === 'more', {
       stopped: () => stopped,
@@ -64,11 +68,9 @@ export function formatBody(body, onProgress = () => {}) {
         onProgress(index);
       },
     });
-    if (!finished) return null;
-    // Text that is not JSON, or nests deeper than the index holds, is shown as it came.
-    return index.state === 'done' ? index : new TextLines(body);
+    return finished ? shownLines(index) : null;
   })().then(settle);
-  return { lines, stop };
+  return { found: null, lines, stop };
 }
 
 // All of the lines as one text, written in short tasks.

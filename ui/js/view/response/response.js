@@ -2,13 +2,13 @@
 // waiting and failure states of a send, copy, export, close and resize; and the Send button,
 // which shows whether the active tab is sending.
 import { fileNameOf } from '../../core/datafile.js';
-import { bodyForExport, isLargeBody } from '../../core/response.js';
 import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
 import { showToast } from '../widgets/toasts.js';
 import { copyText } from '../widgets/clipboard.js';
-import { showLargeBody, leaveLargeBody, largeBodyContent, wireLargeBody } from './large-body.js';
+import { wireDragResize } from '../widgets/drag-resize.js';
+import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
 
 const $ = window.jQuery;
@@ -17,10 +17,11 @@ const COPY_LABEL = '⎘ Copy';
 const COPIED_LABEL = '✓ Copied';
 const COPIED_MS = 1800;
 const HEADER_COPIED_MS = 1200;
-const MIN_HEIGHT = 80;
+// The panel may take at most this share of the window's height.
+const MAX_SHARE = 0.75;
 
 export function hideResponse() {
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
@@ -59,20 +60,14 @@ export function showTabResponse(record, { fresh = false } = {}) {
   $('#res-time').text(record.time);
   $('#res-size').text(record.size);
   showTimings(record);
-  if (record.bodyHtml === null) {
-    showLargeBody(record.text);
-  } else {
-    leaveLargeBody();
-    // The body markup was built from escaped text.
-    $('#res-body').html(record.bodyHtml);
-  }
+  showBody(record.text);
   $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
   renderResHeaders(record.hdrs);
 }
 
 function showWaiting() {
   showPanel();
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
@@ -82,7 +77,7 @@ function showWaiting() {
 
 function showFailure(message) {
   showPanel();
-  leaveLargeBody();
+  leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
   $('#res-body').text(`Request failed: ${message}`);
@@ -111,7 +106,7 @@ function onResponse({ tab, failure }) {
 async function copyBody() {
   const text = store.lastResponseText;
   if (!text) return;
-  const prepared = isLargeBody(text) ? await largeBodyContent(text) : bodyForExport(text);
+  const prepared = await bodyContent(text);
   if (!prepared || !(await copyText(prepared.content))) return;
   const $button = $('#res-copy-btn').text(COPIED_LABEL);
   showToast('Response copied to clipboard', 'success', 2000);
@@ -127,39 +122,26 @@ async function copyHeaderValue(button) {
 
 async function exportBody() {
   const text = store.lastResponseText;
-  let prepared = null;
-  if (isLargeBody(text)) {
-    prepared = await largeBodyContent(text);
-    // Another body was shown before this one was ready: there is nothing of it to write.
-    if (!prepared) return;
-  }
+  if (!text) return;
+  const prepared = await bodyContent(text);
+  // Another body was shown before this one was ready: there is nothing of it to write.
+  if (!prepared) return;
   const outcome = await exportResponseBody(prepared);
   if (outcome?.path) showToast(`Exported to ${fileNameOf(outcome.path)}`, 'success', 2500);
   else if (outcome?.error !== undefined) showToast(`Export failed: ${outcome.error}`, 'error', 3000);
 }
 
-// The panel's height follows the handle, between 80 px and three quarters of the window; it
-// is kept for the rest of the run, for every tab.
+// The panel's height follows the handle, between its style sheet's minimum (its bars and one
+// line of body, so the body never disappears) and three quarters of the window; it is kept for
+// the rest of the run, for every tab. Where the window has less room the panel gives way, down
+// to that minimum, so that the editor keeps its own.
 function wireResize() {
-  const $panel = $('#response-panel');
-  const $handle = $('#res-resize-handle');
-  let drag = null;
-  $handle.on('mousedown', (event) => {
-    event.preventDefault();
-    drag = { startY: event.clientY, startHeight: $panel.outerHeight() };
-    $handle.addClass('dragging');
-    $(document.body).addClass('row-resizing');
-  });
-  $(document).on('mousemove.response-resize', (event) => {
-    if (!drag) return;
-    const height = drag.startHeight + drag.startY - event.clientY;
-    $panel.css('height', `${Math.min(window.innerHeight * 0.75, Math.max(MIN_HEIGHT, height))}px`);
-  });
-  $(document).on('mouseup.response-resize', () => {
-    if (!drag) return;
-    drag = null;
-    $handle.removeClass('dragging');
-    $(document.body).removeClass('row-resizing');
+  const panel = document.getElementById('response-panel');
+  const minimum = () => parseFloat(getComputedStyle(panel).minHeight) || 0;
+  wireDragResize(document.getElementById('res-resize-handle'), {
+    axis: 'y',
+    startSize: () => panel.getBoundingClientRect().height,
+    resize: (height) => { panel.style.height = `${Math.min(window.innerHeight * MAX_SHARE, Math.max(minimum(), height))}px`; },
   });
 }
 
@@ -186,6 +168,6 @@ export function wireResponse() {
   $('#res-cancel-btn').on('click', () => cancelSend(store.activeTabRecord));
   $('#res-hdr-tbody').on('click', '.res-hdr-copy', (event) => copyHeaderValue(event.currentTarget));
   wireResize();
-  wireLargeBody(copyBody);
+  wireBody(copyBody);
   wireTimings();
 }

@@ -114,22 +114,22 @@ function itemsOf(matches, query) {
   return matches.map(({ value, desc }) => ({ label: highlightMatch(value, query), value, desc }));
 }
 
-export function attachValueAC(valueInput, name, row, onChange) {
+// onChoose(value) reports the value chosen, once the field shows it.
+export function attachValueAC(valueInput, name, onChoose) {
   $(valueInput).off(NS);
   if (!hasHeaderValues(name)) return;
   suggestOn(valueInput, (query) => showAC(valueInput, itemsOf(matchHeaderValues(name, query), query), (value) => {
     valueInput.value = value;
-    row.v = value;
-    onChange();
+    onChoose(value);
   }));
 }
 
-export function attachKeyAC(keyInput, valueInput, row, onChange) {
+// onChoose(name) reports the name chosen, once the field shows it; the value field then has
+// the focus.
+export function attachKeyAC(keyInput, valueInput, onChoose) {
   suggestOn(keyInput, (query) => showAC(keyInput, itemsOf(matchHeaderNames(query), query), (name) => {
     keyInput.value = name;
-    row.k = name;
-    attachValueAC(valueInput, name, row, onChange);
-    onChange();
+    onChoose(name);
     valueInput.focus();
   }));
 }

@@ -9,6 +9,8 @@ const NS = '.dialog';
 
 // Counts the dialogs shown: a closing dialog leaves the overlay alone once another has opened.
 let shownCount = 0;
+// Stops the shown dialog's backdrop from answering it.
+let stopBackdropClose = () => {};
 
 export function showDialog({ title = '', msg = '', input = false, inputVal = '', confirmLabel = 'OK', danger = false } = {}) {
   const $overlay = $('#dialog-overlay');
@@ -58,16 +60,14 @@ export function showDialog({ title = '', msg = '', input = false, inputVal = '',
     const unbind = () => {
       $confirm.off(NS);
       $('#dialog-cancel').off(NS);
-      $overlay.off(NS);
       $field.off(NS);
+      stopBackdropClose();
     };
 
     unbind();
     $confirm.on(`click${NS}`, confirm);
     $('#dialog-cancel').on(`click${NS}`, () => close(null));
-    $overlay.on(`click${NS}`, (event) => {
-      if (event.target === event.currentTarget) close(null);
-    });
+    stopBackdropClose = closeOnBackdropClick($overlay[0], () => close(null));
     $field.on(`keydown${NS}`, (event) => {
       if (event.key === 'Enter') {
         event.preventDefault();
@@ -115,14 +115,19 @@ export function closeModal(overlay, delay = MODAL_CLOSE_MS) {
   modalCloseTimers.set($overlay[0], setTimeout(() => $overlay.removeClass('open closing'), delay));
 }
 
-// Closes an overlay on a click on its backdrop. Only a click pressed and released there counts:
-// a text selection dragged out of a field and released outside the box is no request to close.
+// Closes an overlay on a click on its backdrop, outside its box. Only a press and a release
+// both on the backdrop count: a text selection dragged out of a field and released outside the
+// box is no request to close. Answers a function that stops listening.
 export function closeOnBackdropClick(overlay, close) {
   let pressedOnBackdrop = false;
-  $(overlay).on('mousedown', (event) => {
-    pressedOnBackdrop = event.target === overlay;
-  });
-  $(overlay).on('click', (event) => {
+  const onPress = (event) => { pressedOnBackdrop = event.target === overlay; };
+  const onClick = (event) => {
     if (event.target === overlay && pressedOnBackdrop) close();
-  });
+  };
+  overlay.addEventListener('mousedown', onPress);
+  overlay.addEventListener('click', onClick);
+  return () => {
+    overlay.removeEventListener('mousedown', onPress);
+    overlay.removeEventListener('click', onClick);
+  };
 }

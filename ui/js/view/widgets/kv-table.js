@@ -1,5 +1,5 @@
 // The key-value table: query parameters, headers, form fields and environment variables.
-// It edits its list in place; every edit ends in the row change of its variant.
+// It draws a list of rows and reports each edit the user makes to its caller's actions.
 import { rowIsOn } from '../../core/rows.js';
 import { element, textField } from './dom.js';
 import { attachKeyAC, attachValueAC } from './autocomplete.js';
@@ -22,18 +22,19 @@ function cell(className, child) {
   return td;
 }
 
-// arr: the rows; onChange: the change notification, run after every edit of a row (the
-// parameter table's also rewrites the URL's query). The flags choose the variant: headers,
-// parameters and form rows have the enable checkbox; headers get name and value suggestions.
-export function buildKVTable(arr, onChange, isHeaders = false, isParams = false, isForm = false) {
-  const withCheck = isHeaders || isParams || isForm;
-  const rowChange = onChange ?? (() => {});
-  let rows = arr;
+// rows: the list shown; edits: { setField(rows, idx, field, text), switchRow(rows, idx, on),
+// add(rows), remove(rows, idx) }, which make the change the user asked for (the table itself
+// never writes a row). checks: the enable checkbox (parameters, headers, form rows);
+// suggestions: header name and value suggestions on the fields.
+export function buildKVTable(rows, edits, { checks = false, suggestions = false } = {}) {
+  let shown = rows;
+  const body = element('tbody');
+  // A row's position in the list is its position among the drawn rows.
+  const positionOf = (node) => node.closest('tr').sectionRowIndex;
 
   const drawRow = (row) => {
-    if (withCheck && row.enabled === undefined) row.enabled = true;
-    const tr = element('tr', withCheck && !rowIsOn(row) ? 'kv-row kv-row-disabled' : 'kv-row');
-    if (withCheck) {
+    const tr = element('tr', checks && !rowIsOn(row) ? 'kv-row kv-row-disabled' : 'kv-row');
+    if (checks) {
       const check = element('input', 'kv-check');
       check.type = 'checkbox';
       check.checked = rowIsOn(row);
@@ -44,43 +45,42 @@ export function buildKVTable(arr, onChange, isHeaders = false, isParams = false,
     const remove = element('button', 'kv-del', '✕');
     remove.title = 'Delete row';
     tr.append(cell('', keyInput), cell('', valueInput), cell('kv-del-cell', remove));
-    if (isHeaders) {
-      attachKeyAC(keyInput, valueInput, row, rowChange);
-      if (row.k) attachValueAC(valueInput, row.k, row, rowChange);
+    if (suggestions) {
+      const chooseValue = (value) => edits.setField(shown, positionOf(tr), 'v', value);
+      attachKeyAC(keyInput, valueInput, (name) => {
+        edits.setField(shown, positionOf(tr), 'k', name);
+        attachValueAC(valueInput, name, chooseValue);
+      });
+      if (row.k) attachValueAC(valueInput, row.k, chooseValue);
     }
     return tr;
   };
 
-  const body = element('tbody');
-  const drawRows = () => body.replaceChildren(...rows.map(drawRow));
+  const drawRows = () => body.replaceChildren(...shown.map(drawRow));
   drawRows();
 
-  // One set of handlers for all rows; a row is found by its position, which the drawing keeps
-  // equal to its position in the list.
-  const rowOf = (event) => rows[event.target.closest('tr').sectionRowIndex];
+  // One set of handlers for all rows.
   $(body).on('input', '.kv-key, .kv-value', (event) => {
-    rowOf(event)[event.target.classList.contains('kv-key') ? 'k' : 'v'] = event.target.value;
-    rowChange();
+    const field = event.target.classList.contains('kv-key') ? 'k' : 'v';
+    edits.setField(shown, positionOf(event.target), field, event.target.value);
   });
   $(body).on('change', '.kv-check', (event) => {
-    rowOf(event).enabled = event.target.checked;
     event.target.closest('tr').classList.toggle('kv-row-disabled', !event.target.checked);
-    rowChange();
+    edits.switchRow(shown, positionOf(event.target), event.target.checked);
   });
   $(body).on('click', '.kv-del', (event) => {
-    rows.splice(rows.indexOf(rowOf(event)), 1);
+    edits.remove(shown, positionOf(event.target));
     drawRows();
-    rowChange();
   });
 
-  const table = element('table', withCheck ? 'kv-table with-check' : 'kv-table');
+  const table = element('table', checks ? 'kv-table with-check' : 'kv-table');
   const head = element('thead');
-  head.append(headRow(withCheck));
+  head.append(headRow(checks));
   table.append(head, body);
 
   const add = element('button', 'kv-add', '+ Add row');
   $(add).on('click', () => {
-    rows.push({ k: '', v: '', enabled: true });
+    edits.add(shown);
     drawRows();
     body.lastChild?.querySelector('.kv-key')?.focus();
   });
@@ -88,21 +88,20 @@ export function buildKVTable(arr, onChange, isHeaders = false, isParams = false,
   const block = element('div', 'kv-block');
   block.append(table, add);
 
-  if (isParams) refills.set(block, (next) => {
-    rows = next;
+  refills.set(block, (next) => {
+    shown = next;
     const drawn = body.children;
-    while (drawn.length > rows.length) body.lastChild.remove();
-    rows.forEach((row, idx) => {
+    while (drawn.length > shown.length) body.lastChild.remove();
+    shown.forEach((row, idx) => {
       if (idx >= drawn.length) {
         body.append(drawRow(row));
         return;
       }
-      if (withCheck && row.enabled === undefined) row.enabled = true;
       const tr = drawn[idx];
       const fields = tr.querySelectorAll('.kv-input');
       if (fields[0].value !== row.k) fields[0].value = row.k;
       if (fields[1].value !== row.v) fields[1].value = row.v;
-      if (withCheck) {
+      if (checks) {
         tr.querySelector('.kv-check').checked = rowIsOn(row);
         tr.classList.toggle('kv-row-disabled', !rowIsOn(row));
       }
@@ -113,7 +112,7 @@ export function buildKVTable(arr, onChange, isHeaders = false, isParams = false,
 
 // Shows the parameter rows rebuilt from the URL in the parameter table already drawn, changing
 // only the fields whose text changed: redrawing every field of a table with dozens of rows
-// costs more than a frame. False when the block is no parameter table.
+// costs more than a frame. False when the block is no key-value table.
 export function refillKVTable(block, rows) {
   const refill = refills.get(block);
   refill?.(rows);

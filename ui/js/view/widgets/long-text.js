@@ -1,32 +1,20 @@
-// A scrolling view of a long text that draws only the lines in sight (and a margin), so a body
-// of millions of lines scrolls as freely as a short one. Lines do not wrap: every line has the
-// same height, which is what lets the view know where each one stands.
-import { drawnPart } from '../../core/body-lines.js';
-import { highlightJsonText } from '../../core/highlight.js';
-import { escHtml } from '../../core/escape.js';
+// A scrolling view of a text's lines, each drawn through the one step of core/body-lines.js
+// (coloured when JSON, cut at the cap with a note). A text of modest size is drawn whole, as one
+// text that wraps and selects like any other; a long one only the lines in sight (and a
+// margin), so a body of millions of lines scrolls as freely as a short one. Such lines do not
+// wrap: every line has the same height, which is what lets the view know where each one stands.
+import { lineHtml } from '../../core/body-lines.js';
 import { element } from './dom.js';
 
 const MARGIN_LINES = 40;
 // Engines stop growing an element somewhere above 16 million pixels; beyond this height the
 // view scales scrolling instead.
 const MAX_SCROLL_PX = 8_000_000;
-
-// A line of megabytes (a long string, a body without line breaks) would take the engine
-// seconds to lay out: a line is drawn up to this many characters, and a note tells the rest.
-const MAX_LINE_CHARS = 20_000;
-const counted = (chars) => `${chars.toLocaleString('en-US')} more character${chars === 1 ? '' : 's'}`;
-
-function lineMarkup(text, json, mark) {
-  const { from: start, to: end } = drawnPart(text.length, MAX_LINE_CHARS, mark);
-  const colour = (piece) => (json ? highlightJsonText(piece) : escHtml(piece));
-  const before = start > 0 ? `<span class="lt-more">… ${counted(start)} … </span>` : '';
-  const after = end < text.length ? `<span class="lt-more"> … ${counted(text.length - end)}</span>` : '';
-  const shown = text.slice(start, end);
-  if (!mark) return before + colour(shown) + after;
-  const from = mark.from - start;
-  const to = mark.to - start;
-  return `${before}${colour(shown.slice(0, from))}<mark class="lt-match">${escHtml(shown.slice(from, to))}</mark>${colour(shown.slice(to))}${after}`;
-}
+// A text asked to be drawn whole whose markup grows past this (lines nested deep, say) is drawn
+// in sight instead.
+const MAX_WHOLE_CHARS = 4_000_000;
+// The scroller's class while only the lines in sight are drawn.
+const WINDOWED = 'long';
 
 // Draws `lines` (count, line(idx), and json: whether to colour them) into `scroller`, an element
 // that scrolls.
@@ -34,8 +22,8 @@ export function createLongTextView(scroller) {
   const sizer = element('div', 'lt-sizer');
   const block = element('div', 'lt-lines');
   sizer.append(block);
-  scroller.replaceChildren(sizer);
   let lines = null;
+  let whole = false;
   let lineHeight = 0;
   // The widest line drawn so far sets the width to scroll across; lines out of sight are not
   // measured.
@@ -47,6 +35,16 @@ export function createLongTextView(scroller) {
 
   const totalPx = () => lines.count * lineHeight;
   const sizerPx = () => Math.min(totalPx(), MAX_SCROLL_PX);
+  const markOn = (idx) => (mark?.line === idx ? mark : null);
+
+  // All of the lines as one markup, or null when it grows past `most` characters.
+  function wholeHtml(most = Infinity) {
+    let html = '';
+    for (let idx = 0; idx < lines.count && html.length <= most; idx += 1) {
+      html += `${idx > 0 ? '\n' : ''}${lineHtml(lines.line(idx), lines.json, markOn(idx))}`;
+    }
+    return html.length <= most ? html : null;
+  }
 
   // The first line in sight, as a fraction when scrolling is scaled.
   function firstLine() {
@@ -56,9 +54,7 @@ export function createLongTextView(scroller) {
     return (scroller.scrollTop / room) * Math.max(0, lines.count - linesInSight);
   }
 
-  function draw() {
-    frame = 0;
-    if (!lines) return;
+  function drawInSight() {
     const exact = firstLine();
     const first = Math.max(0, Math.floor(exact) - MARGIN_LINES);
     const last = Math.min(lines.count, Math.ceil(exact + scroller.clientHeight / lineHeight) + MARGIN_LINES);
@@ -67,7 +63,7 @@ export function createLongTextView(scroller) {
     for (let idx = first; idx < last; idx += 1) {
       const text = written.get(idx) ?? lines.line(idx);
       drawn.set(idx, text);
-      html += `<div class="lt-line">${lineMarkup(text, lines.json, mark?.line === idx ? mark : null) || ' '}</div>`;
+      html += `<div class="lt-line">${lineHtml(text, lines.json, markOn(idx)) || ' '}</div>`;
     }
     // Lines still in sight at the next frame are not written again.
     written = drawn;
@@ -79,6 +75,11 @@ export function createLongTextView(scroller) {
     }
   }
 
+  function draw() {
+    frame = 0;
+    if (lines && !whole) drawInSight();
+  }
+
   function schedule() {
     if (!frame) frame = requestAnimationFrame(draw);
   }
@@ -88,15 +89,50 @@ export function createLongTextView(scroller) {
     lineHeight = block.firstChild.getBoundingClientRect().height || 19;
   }
 
-  function show(next) {
-    lines = next;
+  function showInSight() {
+    whole = false;
+    scroller.classList.add(WINDOWED);
+    scroller.replaceChildren(sizer);
     written = new Map();
-    mark = null;
     width = 0;
     sizer.style.width = '';
     measure();
     sizer.style.height = `${sizerPx()}px`;
     scroller.scrollTop = 0;
+    draw();
+  }
+
+  // `asWhole`: draw all of the lines when their markup is of a size to be drawn whole.
+  function show(next, { asWhole = false } = {}) {
+    lines = next;
+    mark = null;
+    const html = asWhole ? wholeHtml(MAX_WHOLE_CHARS) : null;
+    if (html === null) {
+      showInSight();
+      return;
+    }
+    whole = true;
+    scroller.classList.remove(WINDOWED);
+    block.innerHTML = html;
+    block.style.top = '';
+    scroller.replaceChildren(block);
+    scroller.scrollTop = 0;
+  }
+
+  // Scrolls so that the line holding the mark stands a third of the way down.
+  function revealWhole() {
+    block.innerHTML = wholeHtml();
+    const shown = block.querySelector('.lt-match');
+    if (!shown) return;
+    const offset = shown.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+    scroller.scrollTop += offset - scroller.clientHeight / 3;
+  }
+
+  function revealInSight(line) {
+    const linesInSight = scroller.clientHeight / lineHeight;
+    const target = Math.max(0, line - linesInSight / 3);
+    if (totalPx() <= MAX_SCROLL_PX) scroller.scrollTop = target * lineHeight;
+    else scroller.scrollTop = (target / Math.max(1, lines.count - linesInSight)) * (sizerPx() - scroller.clientHeight);
     draw();
   }
 
@@ -111,6 +147,7 @@ export function createLongTextView(scroller) {
         show(next);
         return;
       }
+      if (whole) return;
       // Lines already drawn may read differently now (members put in their order).
       written = new Map();
       sizer.style.height = `${sizerPx()}px`;
@@ -120,14 +157,12 @@ export function createLongTextView(scroller) {
     // Brings `length` characters from `column` of `line` into sight, marked.
     reveal({ line, column, length }) {
       mark = { line, from: column, to: column + length };
-      const linesInSight = scroller.clientHeight / lineHeight;
-      const target = Math.max(0, line - linesInSight / 3);
-      if (totalPx() <= MAX_SCROLL_PX) scroller.scrollTop = target * lineHeight;
-      else scroller.scrollTop = (target / Math.max(1, lines.count - linesInSight)) * (sizerPx() - scroller.clientHeight);
-      draw();
+      if (whole) revealWhole();
+      else revealInSight(line);
     },
     destroy() {
       scroller.removeEventListener('scroll', schedule);
+      scroller.classList.remove(WINDOWED);
       cancelAnimationFrame(frame);
       lines = null;
       written = new Map();

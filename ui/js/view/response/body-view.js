@@ -1,8 +1,10 @@
-// A large body in the response panel: its lines made in short tasks by the formatter, shown by
-// a view that draws only the lines in sight (the first screen as soon as it is known, more as
-// they are found), with Ctrl+F to find text in it and Ctrl+A then copy for all of it. The
-// record keeps the body once; the lines of the body shown last are kept here, for copy, export
-// and returning to the tab.
+// The body in the response panel, small or large, shown one way: its lines made by the
+// formatter (a small body's at once, a large one's in short tasks) and drawn by the long-text
+// view (whole when they are few, else only the lines in sight: the first screen as soon as it is
+// known, more as they are found), with Ctrl+F to find text in it and Ctrl+A then copy for all of
+// it. The record keeps the body once; the lines of the body shown last are kept here, for copy,
+// export and returning to the tab, so a body is read once however often it is copied.
+import { isLargeBody, exportFileName } from '../../core/body-lines.js';
 import { formatBody, searchLines, wholeText } from './formatting.js';
 import { createLongTextView } from '../widgets/long-text.js';
 import { element } from '../widgets/dom.js';
@@ -11,6 +13,8 @@ import { store, onChange } from '../../store.js';
 const $ = window.jQuery;
 
 let view = null;
+// The formatting the panel shows or waits for, or null.
+let shown = null;
 // Whether the view shows the whole body, not only the lines found so far.
 let complete = false;
 // { body, found, lines, stop } of the body shown last, or of the one being formatted: `found`
@@ -25,12 +29,12 @@ function closeSearch() {
   search = null;
 }
 
-export function leaveLargeBody() {
+export function leaveBody() {
   closeSearch();
   view?.destroy();
   view = null;
+  shown = null;
   complete = false;
-  $('#res-body').removeClass('long');
 }
 
 // Lets go of the body's lines, stopping their making if still under way.
@@ -47,18 +51,16 @@ function forgetGoneBody() {
 
 const bodyElement = () => document.getElementById('res-body');
 
-// Whether the panel is waiting to show this formatting.
-const awaited = (entry) => formatted === entry && bodyElement().classList.contains('long');
-
-// The lines found so far: the first screen, then more of the body as the formatter finds it.
+// The lines found so far: all of a small body, or the first screen of a large one, then more
+// of it as the formatter finds it.
 function showFound(entry) {
-  if (!awaited(entry) || !entry.found) return;
+  if (shown !== entry || !entry.found) return;
   if (view) {
     view.update(entry.found);
     return;
   }
   view = createLongTextView(bodyElement());
-  view.show(entry.found);
+  view.show(entry.found, { asWhole: !isLargeBody(entry.body) });
 }
 
 // Only one body is formatted at a time: the one shown last. Switching between tabs that hold
@@ -66,7 +68,7 @@ function showFound(entry) {
 function formattingOf(body) {
   if (formatted?.body !== body) {
     forgetFormatted();
-    const entry = { body, found: null };
+    const entry = { body };
     Object.assign(entry, formatBody(body, (found) => {
       entry.found = found;
       showFound(entry);
@@ -79,24 +81,23 @@ function formattingOf(body) {
   return formatted;
 }
 
-// The content Copy and Export write for a large body: its pretty form when it is JSON. Null
-// when another body was shown before it was ready.
-export async function largeBodyContent(body) {
+// The content Copy and Export write: the pretty form when the body is JSON, else the text as
+// it came. Null when another body was shown before it was ready.
+export async function bodyContent(body) {
   const lines = await formattingOf(body).lines;
   if (!lines) return null;
-  return { content: await wholeText(lines), fileName: lines.json ? 'response.json' : 'response.txt' };
+  return { content: await wholeText(lines), fileName: exportFileName(lines) };
 }
 
-export async function showLargeBody(body) {
-  leaveLargeBody();
-  const target = bodyElement();
-  target.classList.add('long');
-  target.textContent = 'Formatting…';
+export async function showBody(body) {
+  leaveBody();
   const entry = formattingOf(body);
-  showFound(entry);
+  shown = entry;
+  if (entry.found) showFound(entry);
+  else bodyElement().textContent = 'Formatting…';
   const lines = await entry.lines;
   // Another body may have been shown meanwhile.
-  if (!lines || !awaited(entry)) return;
+  if (!lines || shown !== entry) return;
   entry.found = lines;
   showFound(entry);
   complete = true;
@@ -165,7 +166,8 @@ function openSearch() {
   input.focus();
 }
 
-// Ctrl+A in the body selects all of it for a copy, though only the lines in sight are drawn.
+// Ctrl+A in the body selects all of it for a copy, though only the lines in sight may be drawn,
+// and long lines only in part.
 function onBodyKey(event) {
   if (!view || !(event.ctrlKey || event.metaKey)) return;
   if (event.key === 'a') {
@@ -181,8 +183,8 @@ function onBodyKey(event) {
   }
 }
 
-// A copy of all of a large body is written in short tasks, as the Copy button's is: written
-// within the copy event, it would hold the page for seconds.
+// A copy of all of the body is written in short tasks, as the Copy button's is: written within
+// the copy event, a large one would hold the page for seconds.
 function onBodyCopy(event, copyAll) {
   if (!view || !allSelected) return;
   event.preventDefault();
@@ -190,7 +192,7 @@ function onBodyCopy(event, copyAll) {
 }
 
 // copyAll() copies the whole body shown, as the Copy button does.
-export function wireLargeBody(copyAll) {
+export function wireBody(copyAll) {
   onChange('tabs', forgetGoneBody);
   onChange('response', forgetGoneBody);
   const $body = $('#res-body').attr('tabindex', '-1');
