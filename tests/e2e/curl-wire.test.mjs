@@ -80,12 +80,18 @@ async function openCase(idx) {
   await eventually(() => app.execute('return document.querySelector("#req-name-input").value === arguments[0];', [`Case ${idx}`]), `case ${idx} open`);
 }
 
-// The active request's text in a format of the Code panel, with its secrets.
-function codeOf(format) {
-  return app.execute(
-    'return import("/js/actions/request-code.js").then((code) => code.activeRequestCode(arguments[0], { secrets: true }).text);',
-    [format],
-  );
+// The active request's text in a format, with its secrets, as the Code panel shows it.
+async function codeOf(format) {
+  const text = await app.execute(`
+    document.querySelector('#req-code-btn').click();
+    document.querySelector('#code-formats .toggle-btn[data-format="' + arguments[0] + '"]').click();
+    const secrets = document.querySelector('#code-secrets');
+    if (!secrets.checked) secrets.click();
+    const text = document.querySelector('#code-text').textContent;
+    document.querySelector('#code-modal-close').click();
+    return text;`, [format]);
+  await eventually(() => app.execute('return !document.querySelector("#code-modal").classList.contains("open");'), 'the Code panel to close');
+  return text;
 }
 
 async function sendFromApp() {
@@ -124,9 +130,10 @@ test('curl, run with the copied command, sends what the app sends: method, targe
   }
 });
 
-// What each runtime adds of its own accord, beside the request's headers.
+// What each runtime adds of its own accord, beside the request's headers. fetch lets no program
+// set Connection (a forbidden header name): it writes its own.
 const RUNTIME_HEADERS = {
-  fetch: ['accept-encoding', 'accept-language', 'sec-fetch-mode'],
+  fetch: ['accept-encoding', 'accept-language', 'sec-fetch-mode', 'connection'],
   python: ['accept-encoding'],
 };
 
@@ -142,7 +149,7 @@ function assertSnippetArrival(actual, expected, runtime, label) {
   // Both runtimes announce an empty body of a POST as "content-length: 0", which libcurl leaves out.
   const emptyLength = !expected.headers.some(([header]) => header === 'content-length');
   const own = actual.headers.filter(([header, value]) => !RUNTIME_HEADERS[runtime].includes(header) && !(emptyLength && header === 'content-length' && value === '0'));
-  assert.deepEqual(own, expected.headers, label);
+  assert.deepEqual(own, expected.headers.filter(([header]) => !RUNTIME_HEADERS[runtime].includes(header)), label);
   assert.ok(actual.body.equals(expected.body), `${label}: body`);
 }
 
@@ -160,4 +167,23 @@ test('the JavaScript and Python code, run, send the same request as the app', as
     const fromPython = await arrivalOf(() => run('python3', ['-c', pythonCode]), `Python's send of ${name}`);
     assertSnippetArrival(fromPython, fromApp, 'python', `python: ${name}\n${pythonCode}`);
   }
+});
+
+test('a curl command pasted into the URL field is sent as curl sends it', async () => {
+  await openCase(0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  // The app's fixed headers are given, so that curl sends them too.
+  const command = `curl -X PUT '${origin}/items/7?tag=a%20b' -A 'Korvane/1.0' -H 'Accept: */*' -H 'Connection: keep-alive' \\
+  -H 'X-Trace: t-1' -u 'ann:pw' -H 'Content-Type: application/json' --data-raw '{"qty":2,"note":"Zoë"}'`;
+  const pasted = await app.execute(`
+    const field = document.querySelector('#url-input');
+    const transfer = new DataTransfer();
+    transfer.setData('text/plain', arguments[0]);
+    const event = new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true });
+    field.dispatchEvent(event);
+    return { taken: event.defaultPrevented, method: document.querySelector('#method-select').value, url: field.value };`, [command]);
+  assert.deepEqual(pasted, { taken: true, method: 'PUT', url: `${origin}/items/7?tag=a%20b` });
+  const fromApp = await arrivalOf(sendFromApp, "the app's send of the pasted command");
+  const fromCurl = await arrivalOf(() => runShell(`${command} -s -o /dev/null`), "curl's send of the command");
+  assertSameArrival(fromApp, fromCurl, command);
 });

@@ -108,6 +108,49 @@ const realWorld = [
     notes: [],
   },
   {
+    name: 'Chromium, cmd: URL-encoded form with ^& and ^%^ escapes',
+    text: `curl ^"https://example.com/login^" ^
+  -H ^"content-type: application/x-www-form-urlencoded^" ^
+  --data-raw ^"user=alice^&pass=p^%^40ss+word^&remember=on^"`,
+    request: record({
+      method: 'POST', url: 'https://example.com/login',
+      bodyType: 'form', formData: [on('user', 'alice'), on('pass', 'p@ss word'), on('remember', 'on')],
+    }),
+    notes: [],
+  },
+  {
+    name: 'Chromium, cmd: multipart body, its line breaks written as ^ and two line breaks (cmd passes no carriage return)',
+    text: `curl ^"https://example.com/upload^" ^
+  -H ^"content-type: multipart/form-data; boundary=${BOUNDARY}^" ^
+  --data-raw ^"--${BOUNDARY}^
+
+Content-Disposition: form-data; name=^\\^"title^\\^"^
+
+^
+
+Holiday^
+
+--${BOUNDARY}--^
+
+^"`,
+    request: record({
+      method: 'POST', url: 'https://example.com/upload',
+      headers: [on('content-type', `multipart/form-data; boundary=${BOUNDARY}`)],
+      bodyType: 'text', body: `--${BOUNDARY}\nContent-Disposition: form-data; name="title"\n\nHoliday\n--${BOUNDARY}--\n`,
+    }),
+    notes: [],
+  },
+  {
+    name: 'Firefox: URL-encoded form',
+    text: `curl 'https://example.com/login' -X POST -H 'User-Agent: ${FIREFOX_UA}' -H 'Content-Type: application/x-www-form-urlencoded' -H 'Origin: https://example.com' --data-raw 'user=alice&pass=p%40ss+word'`,
+    request: record({
+      method: 'POST', url: 'https://example.com/login',
+      headers: [on('User-Agent', FIREFOX_UA), on('Origin', 'https://example.com')],
+      bodyType: 'form', formData: [on('user', 'alice'), on('pass', 'p@ss word')],
+    }),
+    notes: [],
+  },
+  {
     name: 'Firefox: POST JSON on one line, -X POST and every header',
     text: `curl 'https://shop.example.com/api/cart' -X POST -H 'User-Agent: ${FIREFOX_UA}' -H 'Accept: */*' -H 'Accept-Language: en-US,en;q=0.5' -H 'Accept-Encoding: gzip, deflate, br' -H 'Content-Type: application/json' -H 'Origin: https://shop.example.com' -H 'Connection: keep-alive' -H 'Referer: https://shop.example.com/cart' -H 'Cookie: sid=abc' -H 'Sec-Fetch-Dest: empty' --data-raw '{"sku":"A-1","qty":2}'`,
     request: record({

@@ -6,8 +6,8 @@ import { decodeUtf8 } from './utf8.js';
 import { parsePmFile, pmUid } from './postman.js';
 import { newCollectionRecord } from './model.js';
 import { newEnvironmentRecord } from './environments.js';
-import { looksLikeCurl } from './curl/parse.js';
-import { curlFileEntry } from './curl/records.js';
+import { looksLikeCurl, CurlParseError } from './curl/parse.js';
+import { parsedCurlFile } from './curl/records.js';
 
 // Icon and badge label of each kind of entry.
 export const IMPORT_KINDS = Object.freeze({
@@ -32,6 +32,15 @@ function failedEntry(filename, message) {
 // A file that could not be read, or whose text is not JSON.
 export function invalidFileEntry(filename, error) {
   return failedEntry(filename, `Invalid JSON: ${errorText(error)}`);
+}
+
+function curlFileEntry(filename, text) {
+  try {
+    return { filename, parsed: parsedCurlFile(filename, text), envNameOverride: null };
+  } catch (error) {
+    if (error instanceof CurlParseError) return failedEntry(filename, error.message);
+    throw error;
+  }
 }
 
 // A file of curl commands is read as such; any other text must be a Postman JSON file.

@@ -1,6 +1,6 @@
 // Requests read from curl commands, as workspace records: fields pasted into a working copy,
 // and the import entry of a file of commands, which becomes a collection of its own.
-import { parseCurlCommands, CurlParseError } from './parse.js';
+import { parseCurlCommands } from './parse.js';
 import { defaultRequestAuth, newRequestRecord } from '../model.js';
 import { pmUid } from '../postman.js';
 
@@ -28,28 +28,19 @@ export function collectionNameFor(filename) {
   return String(filename ?? '').replace(/\.[^.]*$/, '').trim() || 'curl commands';
 }
 
-// The import entry of a file of curl commands: a collection named after the file, one request
-// per command, and the notes of what the requests leave out, each after its request's name.
-export function curlFileEntry(filename, text) {
-  let read;
-  try {
-    read = parseCurlCommands(text);
-  } catch (error) {
-    if (!(error instanceof CurlParseError)) throw error;
-    return { filename, parsed: { type: 'error', error: error.message }, envNameOverride: null };
-  }
+// What the import makes of a file of curl commands: a collection named after the file, one
+// request per command, and the notes of what the requests leave out, each after its request's
+// name. Throws a CurlParseError with a message for the user.
+export function parsedCurlFile(filename, text) {
+  const read = parseCurlCommands(text);
   const requests = read.requests.map(({ request }) => requestRecordFrom(request));
   const notes = [
     ...read.requests.flatMap(({ request, notes: own }) => own.map((note) => `${request.name}: ${note}`)),
     ...read.notes,
   ];
   return {
-    filename,
-    parsed: {
-      type: 'curl',
-      data: { colName: collectionNameFor(filename), requests, notes },
-      stats: { requests: requests.length, vars: 0 },
-    },
-    envNameOverride: null,
+    type: 'curl',
+    data: { colName: collectionNameFor(filename), requests, notes },
+    stats: { requests: requests.length, vars: 0 },
   };
 }
