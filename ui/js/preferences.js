@@ -1,6 +1,6 @@
 // The three preferences kept in the web view's local storage. Storage can be missing or refuse
 // a write (private mode, quota); a preference then simply is not kept, and the page goes on.
-export const PREFERENCE_KEYS = Object.freeze({
+const PREFERENCE_KEYS = Object.freeze({
   dataPath: 'lapi_data_path',
   sidebarWidth: 'lapi_sb_width',
   theme: 'lapi_theme',

@@ -4,7 +4,7 @@ import { seedWorkspace } from './core/model.js';
 import { readPreference } from './preferences.js';
 
 // What may change, each announced under its own topic.
-export const TOPICS = Object.freeze([
+const TOPICS = Object.freeze([
   // the workspace's records; detail { persist } says whether it must reach the file, { commit }
   // that only the active tab's request changed, { redraw: false } that nothing drawn changed
   'workspace',

@@ -9,7 +9,7 @@
 import { findCollection, blankColAuth } from '../core/model.js';
 import { store, notify } from '../store.js';
 
-export const COL_AUTH_FIELDS = Object.freeze(['token', 'user', 'pass', 'key', 'value']);
+const COL_AUTH_FIELDS = Object.freeze(['token', 'user', 'pass', 'key', 'value']);
 
 export function collectionById(colId) {
   return findCollection(store.state, colId);

@@ -11,7 +11,7 @@ function rowAt(rows, idx) {
 }
 
 // field: 'k' (the key or name) or 'v' (the value).
-export function setRowField(rows, idx, field, text, announce) {
+function setRowField(rows, idx, field, text, announce) {
   const row = rowAt(rows, idx);
   if (!row || !TEXT_FIELDS.includes(field)) return;
   row[field] = text;
@@ -26,12 +26,12 @@ export function switchRow(rows, idx, on, announce) {
 }
 
 // A blank row at the end.
-export function addRow(rows, announce) {
+function addRow(rows, announce) {
   rows.push({ k: '', v: '', enabled: true });
   announce('add');
 }
 
-export function removeRow(rows, idx, announce) {
+function removeRow(rows, idx, announce) {
   if (!rowAt(rows, idx)) return;
   rows.splice(idx, 1);
   announce('remove');

@@ -15,7 +15,7 @@ export function isLargeBody(text) {
 
 // JSON nested deeper than this is shown as it came: its pretty form would grow with the square
 // of its depth (20,000 levels of brackets, 40 KB, would write 800 MB of indentation).
-export const MAX_SHOWN_DEPTH = 1000;
+const MAX_SHOWN_DEPTH = 1000;
 
 // A line of megabytes (a long string, a body without line breaks) would take the engine
 // seconds to lay out: a line is drawn up to this many characters, and a note tells the rest.

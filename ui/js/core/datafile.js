@@ -55,7 +55,7 @@ function requestProblem(req, where) {
 // Why a parsed file is not a workspace, or null when it is one: an object whose collections
 // (and environments, when present) are lists of objects, each collection with a list of
 // request objects; the rows of requests and environments, and their auth, are objects too.
-export function workspaceProblem(value) {
+function workspaceProblem(value) {
   if (!isObject(value)) return `the file holds ${kindOf(value)}, not a workspace object`;
   if (!('collections' in value)) return 'the file has no "collections"';
   const problem = listProblem(value.collections, '"collections"', 'item')

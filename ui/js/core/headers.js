@@ -61,7 +61,7 @@ export const HEADER_SUGGESTIONS = Object.freeze({
 
 export const HEADER_KEYS = Object.freeze(Object.keys(HEADER_SUGGESTIONS));
 
-export const MAX_SUGGESTIONS = 10;
+const MAX_SUGGESTIONS = 10;
 
 // Put first on every request, in this order.
 export const DEFAULT_HEADERS = Object.freeze({

@@ -19,7 +19,7 @@ export const IMPORT_KINDS = Object.freeze({
   curl: Object.freeze({ icon: '⌨️', label: 'cURL' }),
 });
 
-export const GLOBALS_FALLBACK_NAME = 'Imported Globals';
+const GLOBALS_FALLBACK_NAME = 'Imported Globals';
 
 // Each file becomes an environment of its own, so no value overrides another.
 export const CONFLICT_WARNING =

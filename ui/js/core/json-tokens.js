@@ -12,7 +12,7 @@ const CLOSE_OBJECT = 0x7d;
 const OPEN_ARRAY = 0x5b;
 const CLOSE_ARRAY = 0x5d;
 
-export const isSpace = (code) => code === 0x20 || code === 0x0a || code === 0x0d || code === 0x09;
+const isSpace = (code) => code === 0x20 || code === 0x0a || code === 0x0d || code === 0x09;
 export const isDigit = (code) => code >= 0x30 && code <= 0x39;
 const isHex = (code) => isDigit(code) || (code >= 0x41 && code <= 0x46) || (code >= 0x61 && code <= 0x66);
 const ESCAPED = new Set([QUOTE, BACKSLASH, 0x2f, 0x62, 0x66, 0x6e, 0x72, 0x74]);

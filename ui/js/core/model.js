@@ -39,10 +39,10 @@ export function defaultRequestAuth() {
   return { type: 'inherit', token: '', user: '', pass: '', key: '', value: '', ...OAUTH_DEFAULTS };
 }
 
-export const DEFAULT_METHOD = 'GET';
+const DEFAULT_METHOD = 'GET';
 
 // The name of a request whose name field was left blank.
-export const UNTITLED_REQUEST_NAME = 'Untitled request';
+const UNTITLED_REQUEST_NAME = 'Untitled request';
 
 // A request's name as typed: trimmed, and never empty.
 export function requestNameFrom(text) {

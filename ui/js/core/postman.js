@@ -22,7 +22,7 @@ function isRecord(value) {
 
 // Every field of a workspace record is text, whatever the file put there: a number keeps the
 // digits it was written with, a list or object becomes its JSON text.
-export function pmText(value) {
+function pmText(value) {
   if (value === undefined || value === null) return '';
   if (typeof value === 'string') return value;
   if (value instanceof ExactNumber) return value.text;

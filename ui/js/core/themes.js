@@ -13,7 +13,7 @@ export const THEMES = Object.freeze([
 
 export const DEFAULT_THEME = 'midnight';
 
-export const LIGHT_BADGES_CLASS = 'theme-light-badges';
+const LIGHT_BADGES_CLASS = 'theme-light-badges';
 
 // The body classes for a theme id: every known theme class to drop, and what to add.
 // An unknown id still gets its class (it matches no style, so Midnight's values stay).

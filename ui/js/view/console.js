@@ -62,7 +62,7 @@ const rowEntries = new WeakMap();
 
 // The detail block starts empty and is filled on first opening: most rows are never opened, and
 // their details would be most of the console's elements.
-export function buildConsoleRow(entry) {
+function buildConsoleRow(entry) {
   const { level, time, summary } = consoleRow(entry);
   const row = element('div', `clog-row level-${level}`);
   const head = element('div', 'clog-summary');
@@ -118,7 +118,7 @@ function openRun(body) {
   return run;
 }
 
-export function appendConsoleRow(entry) {
+function appendConsoleRow(entry) {
   const body = consoleBody();
   const run = openRun(body);
   run.append(buildConsoleRow(entry));
@@ -136,7 +136,7 @@ function dropOldestRows(count) {
   }
 }
 
-export function updateConsoleCount() {
+function updateConsoleCount() {
   const { count, hasError } = consoleCount(store.consoleLogs);
   $('#console-count').text(String(count)).toggleClass('show', count > 0).toggleClass('has-error', hasError);
 }

@@ -96,7 +96,7 @@ function buildCard(env) {
   return card;
 }
 
-export function renderEnvModal() {
+function renderEnvModal() {
   document.getElementById('env-list').replaceChildren(...environments().map(buildCard));
 }
 

@@ -15,7 +15,7 @@ const SAVE_FAILURE_TOAST_MS = 6000;
 
 // The linked file's name; while its last write failed, a warning the eye is drawn to, with the
 // reason in the tooltip.
-export function updateFileStatus(msg) {
+function updateFileStatus(msg) {
   const path = store.dataFilePath;
   const failure = path ? store.saveFailure : null;
   $('#file-banner').toggleClass('show', !path);
@@ -35,7 +35,7 @@ function onFileChange({ saved, saveFailure, path, failure }) {
   updateFileStatus(saved ? 'saved' : undefined);
 }
 
-export function exportData() {
+function exportData() {
   try {
     const blob = new Blob([dataFileText(store.state)], { type: 'application/json' });
     const url = URL.createObjectURL(blob);

@@ -6,7 +6,7 @@ import {
   isVariableFile, cardName,
   initialEnvName, collectionVarsEnvName, variableConflicts, conflictLine, importSummary,
 } from '../core/import.js';
-import { pmDoImport as importEntries } from '../actions/import.js';
+import { pmDoImport } from '../actions/import.js';
 import { element, textField } from './widgets/dom.js';
 import { showToast } from './widgets/toasts.js';
 import { closeOnBackdropClick } from './widgets/dialogs.js';
@@ -157,7 +157,7 @@ function renderConflicts() {
   setDisplay($note, 'block');
 }
 
-export function pmRenderPreview() {
+function pmRenderPreview() {
   $('#import-preview-list').empty().append(selection.map(card));
   renderConflicts();
   // A new preview starts at its top, not where the last one was scrolled to.
@@ -170,7 +170,7 @@ export function pmRenderPreview() {
 
 function confirmImport() {
   if (!selection.some(isImportable)) return;
-  const counts = importEntries(selection);
+  const counts = pmDoImport(selection);
   closeImportModal();
   showToast(importSummary(counts), 'success', TOAST_MS);
 }

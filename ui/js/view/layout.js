@@ -5,8 +5,8 @@ import { wireDragResize } from './widgets/drag-resize.js';
 
 const $ = window.jQuery;
 
-export const SIDEBAR_MIN = 160;
-export const SIDEBAR_MAX = 480;
+const SIDEBAR_MIN = 160;
+const SIDEBAR_MAX = 480;
 
 function clampSidebarWidth(width) {
   return Math.min(SIDEBAR_MAX, Math.max(SIDEBAR_MIN, width));

@@ -303,12 +303,12 @@ async function askRename(colId) {
   if (name !== null) renameCollection(colId, name);
 }
 
-export async function newRequest(colId) {
+async function newRequest(colId) {
   const name = await dlgPrompt('New request', '', 'Enter a name for the request');
   if (name !== null) createRequest(colId, name);
 }
 
-export async function deleteRequest(colId, reqId) {
+async function deleteRequest(colId, reqId) {
   const confirmed = await dlgConfirm('Delete request', 'Delete this request? This cannot be undone.', true);
   if (confirmed) removeRequest(colId, reqId);
 }

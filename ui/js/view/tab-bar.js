@@ -19,7 +19,7 @@ function buildPill(tab, idx) {
   return pill;
 }
 
-export function renderTabBar() {
+function renderTabBar() {
   const $bar = $('#req-tab-bar').empty();
   if (store.tabs.length === 0) {
     $('#req-tab-bar-wrap').hide();
@@ -43,7 +43,7 @@ function showCommittedPill() {
   pill.querySelector('.req-tab-name').textContent = tab.current.name || UNNAMED_PILL;
 }
 
-export function updateTabScrollBtns() {
+function updateTabScrollBtns() {
   const bar = $('#req-tab-bar')[0];
   $('#tab-scroll-left').toggleClass('visible', bar.scrollLeft > 2);
   $('#tab-scroll-right').toggleClass('visible', bar.scrollLeft + bar.clientWidth < bar.scrollWidth - 2);

@@ -10,13 +10,13 @@ import { base64OfCredentials } from '../auth.js';
 export class CurlParseError extends Error {}
 
 // What curl asks for with --compressed (Debian's curl, with brotli and zstd).
-export const CURL_ACCEPT_ENCODING = 'deflate, gzip, br, zstd';
+const CURL_ACCEPT_ENCODING = 'deflate, gzip, br, zstd';
 const CURL_FORM_TYPE = 'application/x-www-form-urlencoded';
 
 // curl, curl.exe, or a file path ending in either (/usr/bin/curl, C:\tools\curl.exe).
 const CURL_PROGRAM = String.raw`(?:(?:[A-Za-z]:)?[^\s:]*[\\/])?curl(?:\.exe)?`;
 
-export function isCurlProgram(word) {
+function isCurlProgram(word) {
   return new RegExp(`^${CURL_PROGRAM}$`, 'i').test(String(word ?? ''));
 }
 
@@ -48,7 +48,7 @@ function quoted(text) {
 
 // --data-urlencode and --url-query: "content", "=content", "name=content", "@file" or
 // "name@file". curl writes a space as "+" and every byte but letters, digits and -._~ as %XX.
-export function curlUrlEncode(text) {
+function curlUrlEncode(text) {
   return encodeURIComponent(text).replace(/[!'()*]/g, (char) => `%${char.charCodeAt(0).toString(16).toUpperCase()}`).replace(/%20/g, '+');
 }
 
@@ -420,7 +420,7 @@ function methodOf(reading, hasBody) {
 }
 
 // A name for a request made from a command: its method and the path of its URL.
-export function requestNameFor(method, url) {
+function requestNameFor(method, url) {
   const path = /^[A-Za-z][A-Za-z0-9+.-]*:\/\/[^/?#]*([^?#]*)/.exec(url)?.[1] || '/';
   return `${method} ${path}`;
 }

@@ -16,7 +16,7 @@ export function pastedFields(current, parsed) {
 }
 
 // A new request of the workspace; without credentials it inherits, as a new request does.
-export function requestRecordFrom(parsed, id = pmUid()) {
+function requestRecordFrom(parsed, id = pmUid()) {
   const record = newRequestRecord(id, parsed.name);
   Object.assign(record, Object.fromEntries(FIELDS.map((name) => [name, structuredClone(parsed[name])])));
   record.auth = { ...defaultRequestAuth(), ...(parsed.auth ?? {}) };
@@ -24,7 +24,7 @@ export function requestRecordFrom(parsed, id = pmUid()) {
 }
 
 // "orders.sh" gives "orders".
-export function collectionNameFor(filename) {
+function collectionNameFor(filename) {
   return String(filename ?? '').replace(/\.[^.]*$/, '').trim() || 'curl commands';
 }
 

@@ -3,7 +3,7 @@
 // a construct only a running shell can answer ($(…), `…`, here-documents) is an error, and a
 // shell variable ($NAME, ${NAME}, $env:NAME) becomes a {{NAME}} variable of this app.
 
-export const DIALECTS = Object.freeze(['bash', 'cmd', 'powershell']);
+const DIALECTS = Object.freeze(['bash', 'cmd', 'powershell']);
 
 export class ShellSyntaxError extends Error {}
 
@@ -82,7 +82,7 @@ const BASH_OPERATORS = ['&&', '||', '|&', '&>', '>>', '>&', '<<', '>', '<', '|',
 const CMD_OPERATORS = ['&&', '||', '>>', '>&', '<&', '>', '<', '|', '&'];
 const POWERSHELL_OPERATORS = ['&&', '||', '>>', '>&', '>', '<', '|', ';'];
 
-export function isRedirection(op) {
+function isRedirection(op) {
   return /^\d*(<|>|&>)/.test(op);
 }
 

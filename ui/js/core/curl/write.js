@@ -3,7 +3,7 @@
 import { headerNamed } from './sent.js';
 import { utf8Length } from '../text-size.js';
 
-export const CURL_DIALECTS = Object.freeze(['bash', 'cmd']);
+const CURL_DIALECTS = Object.freeze(['bash', 'cmd']);
 
 // Above this many bytes of body some versions of curl ask the server before sending it
 // ("Expect: 100-continue"); the app never does, so the command says not to.

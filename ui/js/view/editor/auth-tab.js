@@ -40,7 +40,7 @@ function labelled(label, input, note = '') {
 }
 
 // A plain input: every keystroke hands its text on.
-export function authField(label, value, type, placeholder, onChange, note = '') {
+function authField(label, value, type, placeholder, onChange, note = '') {
   const input = textField('auth-input', value, placeholder, type);
   $(input).on('input', () => onChange(input.value));
   return labelled(label, input, note);
@@ -48,7 +48,7 @@ export function authField(label, value, type, placeholder, onChange, note = '') 
 
 // A masked input with an eye that shows and hides it; the web view's own reveal button is
 // suppressed by the style sheet, so the eye is the only one.
-export function authFieldSecret(label, value, placeholder, onChange) {
+function authFieldSecret(label, value, placeholder, onChange) {
   const input = textField('auth-input auth-bearer-token', value, placeholder, 'password');
   $(input).on('input', () => onChange(input.value));
   const eye = element('button', 'auth-eye', '👁');

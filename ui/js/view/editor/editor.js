@@ -25,12 +25,12 @@ function showCount($badge, count) {
   $badge.text(count > 0 ? String(count) : '').toggle(count > 0);
 }
 
-export function updateCounts() {
+function updateCounts() {
   showCount($('#cnt-params'), countActiveRows(store.current?.params));
   showCount($('#cnt-headers'), countActiveRows(store.current?.headers));
 }
 
-export function renderTab() {
+function renderTab() {
   const content = document.getElementById('tab-content');
   stopAuthCountdown();
   content.replaceChildren();

@@ -48,7 +48,7 @@ export function buildParamsTab() {
   return nodes;
 }
 
-function samePathNames(url) {
+function drawnPathNamesMatch(url) {
   const names = extractPathParams(url);
   return names.length === drawnPathNames.length && names.every((name, idx) => name === drawnPathNames[idx]);
 }
@@ -57,5 +57,5 @@ function samePathNames(url) {
 // the drawn table takes over in place. False when the tab must be drawn again.
 export function refreshParamsTab() {
   const table = document.querySelector('#tab-content .kv-block');
-  return Boolean(table && samePathNames(store.current.url) && refillKVTable(table, store.current.params));
+  return Boolean(table && drawnPathNamesMatch(store.current.url) && refillKVTable(table, store.current.params));
 }

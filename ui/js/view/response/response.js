@@ -20,13 +20,13 @@ const HEADER_COPIED_MS = 1200;
 // The panel may take at most this share of the window's height.
 const MAX_SHARE = 0.75;
 
-export function hideResponse() {
+function hideResponse() {
   leaveBody();
   showTimings(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
 
-export function renderResHeaders(hdrs) {
+function renderResHeaders(hdrs) {
   const rows = (hdrs ?? []).map(({ key, val }) => $('<tr>')
     .append($('<td class="res-hdr-key">').text(key))
     .append($('<td class="res-hdr-val">').text(val))
@@ -49,7 +49,7 @@ function showPanel() {
 
 // A tab's record drawn into the panel. `fresh`: the answer has just arrived, and Copy and
 // Export show even for an empty body.
-export function showTabResponse(record, { fresh = false } = {}) {
+function showTabResponse(record, { fresh = false } = {}) {
   if (!record?.visible) {
     hideResponse();
     return;

@@ -28,7 +28,7 @@ function closeUnlessFieldFocused() {
 // The page-wide closer, registered with the first list shown.
 let closerWired = false;
 
-export function highlightMatch(text, query) {
+function highlightMatch(text, query) {
   const label = document.createDocumentFragment();
   for (const piece of highlightParts(text, query)) {
     label.append(piece.match ? element('span', 'hdr-ac-match', piece.text) : document.createTextNode(piece.text));
@@ -50,7 +50,7 @@ function choose(idx) {
 }
 
 // items: [{ label, value, desc }], label being a node (the text with its match marked).
-export function showAC(input, items, onChoose) {
+function showAC(input, items, onChoose) {
   closeAC();
   if (!closerWired) {
     closeOnOutsideClick('.hdr-ac, .kv-input', closeUnlessFieldFocused);

@@ -11,7 +11,7 @@ const EDGE = 8;
 
 let closerWired = false;
 
-export function closeMenus() {
+function closeMenus() {
   for (const menu of document.querySelectorAll('.col-menu')) menu.remove();
 }
 
