@@ -35,11 +35,11 @@ import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { createServer } from 'node:http';
 import { performance } from 'node:perf_hooks';
-import { startXvfb } from '../tests/e2e/support/xvfb.mjs';
-import { WebDriver } from '../tests/e2e/support/webdriver.mjs';
+import { startXvfb } from '../support/app/xvfb.mjs';
+import { WebDriver } from '../support/app/webdriver.mjs';
 import { memoryOf } from './support/processes.mjs';
-import { startStaticServer } from '../tests/ui-browser/support/static-server.js';
-import { installFakeHost } from '../tests/ui-browser/support/fake-host.js';
+import { startStaticServer } from '../support/page/static-server.js';
+import { installFakeHost } from '../support/page/fake-host.js';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';

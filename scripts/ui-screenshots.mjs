@@ -3,8 +3,8 @@
 // populated workspace, the theme picker, dialogs, toasts, the editor tabs and the suggestion
 // lists, the console, the environment picker and modal, in several themes. Written to
 // build/screenshots/. Run: node scripts/ui-screenshots.mjs
-import { startHarness, openApp, saveScreenshot, callInPage, SCREENSHOT_DIR } from '../tests/ui-browser/support/app.js';
-import { resetWorkspace, request } from '../tests/ui-browser/support/workspace.js';
+import { startHarness, openApp, saveScreenshot, callInPage, SCREENSHOT_DIR } from '../support/page/app.js';
+import { resetWorkspace, request } from '../support/page/workspace.js';
 
 const harness = await startHarness();
 

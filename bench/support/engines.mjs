@@ -9,8 +9,8 @@
 // round in alternating order, so that the load of a shared machine falls on both alike.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
-import { startDesktop } from '../../tests/e2e/support/app.mjs';
-import { startHarness, openApp } from '../../tests/ui-browser/support/app.js';
+import { startDesktop } from '../../support/app/app.mjs';
+import { startHarness, openApp } from '../../support/page/app.js';
 
 export const ENGINES = ['app', 'chromium'];
 

@@ -1,17 +1,13 @@
 // Large bodies travel between host and page beside the bridge's messages, on the app's own
 // scheme; the page's invoke still resolves with the same values, byte for byte.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDesktop } from './support/app.mjs';
-
-let server;
-let desktop;
-let app;
+import { shareOneApp } from './support/shared-app.mjs';
 
 // About size bytes of JSON with two- to four-byte characters spread through it, so that
 // characters fall across every chunk boundary on the way.
@@ -45,26 +41,15 @@ const bigBody = Buffer.from(largeJson(50 * 1024 * 1024));
 // until only a hang would still be running (the driver's connection itself gives up at 5 min).
 const HANG_MS = 4.5 * 60 * 1000;
 
-before(async () => {
-  server = createServer((request, response) => {
-    response.writeHead(200, { 'content-type': 'application/json; charset=utf-8' });
-    response.end(request.url === '/small.json' ? '{"small":true}' : bigBody);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  desktop = await startDesktop();
-  app = await desktop.launch();
-  await app.setScriptTimeout(HANG_MS);
+const server = createServer((request, response) => {
+  response.writeHead(200, { 'content-type': 'application/json; charset=utf-8' });
+  response.end(request.url === '/small.json' ? '{"small":true}' : bigBody);
 });
-
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  server?.close();
-});
+const shared = shareOneApp({ server, scriptTimeout: HANG_MS });
 
 test('a 50 MB JSON response body reaches the page byte for byte, in the usual shape', async () => {
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const seen = await app.execute(`${PAGE_SHA256}
+  const base = shared.base;
+  const seen = await shared.app.execute(`${PAGE_SHA256}
     const send = (url) => window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url, headers: {} } });
     const small = await send(arguments[0] + '/small.json');
     const answer = await send(arguments[0] + '/large.json');
@@ -79,15 +64,15 @@ test('a 50 MB JSON response body reaches the page byte for byte, in the usual sh
 });
 
 test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
-  const path = join(desktop.home, 'large/data.json');
+  const path = join(shared.desktop.home, 'large/data.json');
   // One script per step, so that each has the whole time-out to itself.
-  const sent = await app.execute(`${PAGE_SHA256}
+  const sent = await shared.app.execute(`${PAGE_SHA256}
     const unit = '{"name":"café","clef":"𝄞","n":12345}\\n';
     window.largeContent = unit.repeat(Math.ceil(100 * 1024 * 1024 / unit.length));
     return sha256(window.largeContent);`);
-  const written = await app.execute(
+  const written = await shared.app.execute(
     'return window.__KORVANE__.core.invoke("write_data", { path: arguments[0], content: window.largeContent });', [path]);
-  const seen = await app.execute(`${PAGE_SHA256}
+  const seen = await shared.app.execute(`${PAGE_SHA256}
     const read = await window.__KORVANE__.core.invoke('read_data', { path: arguments[0] });
     const same = read === window.largeContent;
     delete window.largeContent;
@@ -101,9 +86,9 @@ test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
 });
 
 test('a bulk id is handed out once, to the page that was answered', async () => {
-  const path = join(desktop.home, 'once.txt');
-  await app.invoke('write_data', { path, content: 'ü'.repeat(300 * 1024) });
-  const seen = await app.execute(`${POST_RAW}
+  const path = join(shared.desktop.home, 'once.txt');
+  await shared.app.invoke('write_data', { path, content: 'ü'.repeat(300 * 1024) });
+  const seen = await shared.app.execute(`${POST_RAW}
     const answer = await postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } });
     const url = 'korvane://app/bulk/' + answer.bulk[0].id;
     const first = await fetch(url);
@@ -120,17 +105,17 @@ test('a bulk id is handed out once, to the page that was answered', async () => 
 });
 
 test('small answers stay inside the message', async () => {
-  const path = join(desktop.home, 'small.txt');
-  await app.invoke('write_data', { path, content: 'small' });
-  const answer = await app.execute(`${POST_RAW}
+  const path = join(shared.desktop.home, 'small.txt');
+  await shared.app.invoke('write_data', { path, content: 'small' });
+  const answer = await shared.app.execute(`${POST_RAW}
     return postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } });`, [path]);
   assert.deepEqual(answer, { ok: true, value: 'small' });
 });
 
 test('content sent ahead is written through its id, and an unknown id is refused', async () => {
-  const path = join(desktop.home, 'ahead.txt');
+  const path = join(shared.desktop.home, 'ahead.txt');
   const content = 'é'.repeat(200 * 1024);
-  const seen = await app.execute(`${POST_RAW}
+  const seen = await shared.app.execute(`${POST_RAW}
     const sent = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1] });
     const id = await sent.text();
     const written = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
@@ -145,26 +130,26 @@ test('content sent ahead is written through its id, and an unknown id is refused
 });
 
 test('write_data keeps its UTF-8 rules for large content', async () => {
-  const small = await app.invoke('write_data', { path: join(desktop.home, 'lone-small.txt'), content: 'a\ud800' });
-  const large = await app.invoke('write_data', { path: join(desktop.home, 'lone-large.txt'), content: `${'a'.repeat(300 * 1024)}\ud800` });
+  const small = await shared.app.invoke('write_data', { path: join(shared.desktop.home, 'lone-small.txt'), content: 'a\ud800' });
+  const large = await shared.app.invoke('write_data', { path: join(shared.desktop.home, 'lone-large.txt'), content: `${'a'.repeat(300 * 1024)}\ud800` });
   assert.equal(small.ok, false);
   assert.deepEqual(large, small);
 });
 
 test('ids given to a page are gone once it reloads', async () => {
-  const path = join(desktop.home, 'reload.txt');
-  await app.invoke('write_data', { path, content: 'r'.repeat(300 * 1024) });
-  const id = await app.execute(`${POST_RAW}
+  const path = join(shared.desktop.home, 'reload.txt');
+  await shared.app.invoke('write_data', { path, content: 'r'.repeat(300 * 1024) });
+  const id = await shared.app.execute(`${POST_RAW}
     return postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } })
       .then((answer) => answer.bulk[0].id);`, [path]);
-  await app.execute('location.reload();');
+  await shared.app.execute('location.reload();');
   for (let attempt = 0; attempt < 100; attempt += 1) {
-    const ready = await app.execute(
+    const ready = await shared.app.execute(
       'return document.readyState === "complete" && !!window.__KORVANE__;').catch(() => false);
     if (ready) break;
     await sleep(100);
   }
-  const status = await app.execute(
+  const status = await shared.app.execute(
     'return fetch("korvane://app/bulk/" + arguments[0]).then((response) => response.status);', [id]);
   assert.equal(status, 404);
 });

@@ -1,17 +1,15 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createServer } from 'node:net';
 import { readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop, binary } from './support/app.mjs';
+import { binary } from '../../support/app/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 
 // Holds each request until the test answers it, and records what became of the connection.
-let server;
 const exchanges = [];
-let desktop;
-let app;
 
 function holdRequests(socket) {
   const exchange = { socket, request: '', answered: false, closedBeforeAnswer: false, error: null, ended: false };
@@ -37,43 +35,31 @@ function answer(exchange, body) {
   });
 }
 
-before(async () => {
-  server = createServer(holdRequests);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  desktop = await startDesktop();
-  app = await desktop.launch();
-});
-
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  for (const { socket } of exchanges) socket.destroy();
-  server?.close();
-});
+const shared = shareOneApp({ server: createServer(holdRequests) });
 
 test('a tab closed while its send runs: the exchange completes, the answer is dropped, an info line is logged', async () => {
   const mark = randomUUID();
-  const path = join(desktop.home, 'slow.json');
+  const path = join(shared.desktop.home, 'slow.json');
   await writeFile(path, JSON.stringify({
     collections: [{ id: 'c', name: 'Slow', open: true, baseUrl: '', requests: [{
-      id: 'r', name: 'Slow answer', method: 'GET', url: `http://127.0.0.1:${server.address().port}/slow?mark=${mark}`,
+      id: 'r', name: 'Slow answer', method: 'GET', url: `${shared.base}/slow?mark=${mark}`,
       params: [], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'none' },
     }] }],
     environments: [], activeEnvId: null,
   }));
-  await openDataFile(desktop, app, path);
-  await app.execute('document.querySelector(".req-item[data-req=r]").click();');
-  await app.session.click('#send-btn');
+  await openDataFile(shared.desktop, shared.app, path);
+  await shared.app.execute('document.querySelector(".req-item[data-req=r]").click();');
+  await shared.app.session.click('#send-btn');
   const exchange = await eventually(() => exchanges.find((candidate) => candidate.request.includes('\r\n\r\n')), 'the request at the server');
-  await app.execute('document.querySelector(".req-tab-pill .req-tab-close").click();');
-  await eventually(() => app.execute('return document.querySelector("#empty-state").offsetParent !== null;'), 'the tab closed');
+  await shared.app.execute('document.querySelector(".req-tab-pill .req-tab-close").click();');
+  await eventually(() => shared.app.execute('return document.querySelector("#empty-state").offsetParent !== null;'), 'the tab closed');
 
   assert.equal(exchange.closedBeforeAnswer, false, 'closing the tab keeps the connection');
   assert.equal(await answer(exchange, `{"mark": "${mark}"}`), null);
   await eventually(() => exchange.ended, 'the app done with the connection');
   assert.deepEqual({ closedBeforeAnswer: exchange.closedBeforeAnswer, error: exchange.error }, { closedBeforeAnswer: false, error: null });
 
-  const row = await eventually(() => app.execute(
+  const row = await eventually(() => shared.app.execute(
     'return [...document.querySelectorAll(".clog-row")].find((el) => el.textContent.includes(arguments[0]))?.className;', [mark]),
   'the console row');
   assert.equal(row, 'clog-row level-info');
@@ -81,5 +67,5 @@ test('a tab closed while its send runs: the exchange completes, the answer is dr
   const line = await eventually(async () => (await readFile(logFile, 'utf8')).split('\n').find((candidate) => candidate.includes(mark)), 'the log line');
   const entry = JSON.parse(line);
   assert.deepEqual([entry.level, entry.response.status, entry.error], ['info', 200, undefined]);
-  assert.equal(await app.execute('return document.querySelectorAll(".req-tab-pill").length;'), 0);
+  assert.equal(await shared.app.execute('return document.querySelectorAll(".req-tab-pill").length;'), 0);
 });

@@ -3,21 +3,18 @@
 // node and python3 where they are at hand, all against one loopback server that records what
 // arrives. curl must deliver the very same method, target, headers and body bytes as the app.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop } from './support/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 import { roundTripRequests } from '../fixtures/curl/requests.js';
 
 const run = promisify(execFile);
 
-let server;
-let desktop;
-let app;
 let cases;
 const arrivals = [];
 
@@ -58,31 +55,21 @@ function workspaceOf(table) {
   return { layoutVersion: 2, collections, environments: env ? [env] : [], activeEnvId: env?.id ?? null };
 }
 
-before(async () => {
-  server = record();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  cases = roundTripRequests(`http://127.0.0.1:${server.address().port}`);
-  desktop = await startDesktop();
-  app = await desktop.launch();
+const shared = shareOneApp({ server: record() }, async ({ desktop, app, base }) => {
+  cases = roundTripRequests(base);
   const path = join(desktop.home, 'wire.json');
   await writeFile(path, JSON.stringify(workspaceOf(cases)));
   await openDataFile(desktop, app, path);
 });
 
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  server?.close();
-});
-
 async function openCase(idx) {
-  await app.execute('document.querySelector(`.req-item[data-req="${arguments[0]}"]`).click();', [`r${idx}`]);
-  await eventually(() => app.execute('return document.querySelector("#req-name-input").value === arguments[0];', [`Case ${idx}`]), `case ${idx} open`);
+  await shared.app.execute('document.querySelector(`.req-item[data-req="${arguments[0]}"]`).click();', [`r${idx}`]);
+  await eventually(() => shared.app.execute('return document.querySelector("#req-name-input").value === arguments[0];', [`Case ${idx}`]), `case ${idx} open`);
 }
 
 // The active request's text in a format, with its secrets, as the Code panel shows it.
 async function codeOf(format) {
-  const text = await app.execute(`
+  const text = await shared.app.execute(`
     document.querySelector('#req-code-btn').click();
     document.querySelector('#code-formats .toggle-btn[data-format="' + arguments[0] + '"]').click();
     const secrets = document.querySelector('#code-secrets');
@@ -90,18 +77,18 @@ async function codeOf(format) {
     const text = document.querySelector('#code-text').textContent;
     document.querySelector('#code-modal-close').click();
     return text;`, [format]);
-  await eventually(() => app.execute('return !document.querySelector("#code-modal").classList.contains("open");'), 'the Code panel to close');
+  await eventually(() => shared.app.execute('return !document.querySelector("#code-modal").classList.contains("open");'), 'the Code panel to close');
   return text;
 }
 
 async function sendFromApp() {
-  await app.session.click('#send-btn');
-  await eventually(() => app.execute('return document.querySelector("#send-btn").textContent === "Send" && !document.querySelector("#send-btn").disabled;'), 'the send to end');
+  await shared.app.session.click('#send-btn');
+  await eventually(() => shared.app.execute('return document.querySelector("#send-btn").textContent === "Send" && !document.querySelector("#send-btn").disabled;'), 'the send to end');
 }
 
 // Run with a home of its own, so that no .curlrc of the machine takes part.
 function runShell(command) {
-  return run('bash', ['-c', command], { env: { PATH: process.env.PATH, HOME: desktop.home }, maxBuffer: 1 << 20 });
+  return run('bash', ['-c', command], { env: { PATH: process.env.PATH, HOME: shared.desktop.home }, maxBuffer: 1 << 20 });
 }
 
 async function hasPythonRequests() {
@@ -171,11 +158,11 @@ test('the JavaScript and Python code, run, send the same request as the app', as
 
 test('a curl command pasted into the URL field is sent as curl sends it', async () => {
   await openCase(0);
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const origin = shared.base;
   // The app's fixed headers are given, so that curl sends them too.
   const command = `curl -X PUT '${origin}/items/7?tag=a%20b' -A 'Korvane/1.0' -H 'Accept: */*' -H 'Connection: keep-alive' \\
   -H 'X-Trace: t-1' -u 'ann:pw' -H 'Content-Type: application/json' --data-raw '{"qty":2,"note":"Zoë"}'`;
-  const pasted = await app.execute(`
+  const pasted = await shared.app.execute(`
     const field = document.querySelector('#url-input');
     const transfer = new DataTransfer();
     transfer.setData('text/plain', arguments[0]);

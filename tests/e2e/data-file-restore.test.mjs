@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { startDesktop } from './support/app.mjs';
+import { startDesktop } from '../../support/app/app.mjs';
 
 const workspace = {
   collections: [{

@@ -3,7 +3,7 @@ import { after, before, describe, test } from 'node:test';
 import { spawnSync } from 'node:child_process';
 import { access, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
-import { binary, startDesktop } from './support/app.mjs';
+import { binary, startDesktop } from '../../support/app/app.mjs';
 
 async function waitForFile(path) {
   for (let attempt = 0; attempt < 100; attempt += 1) {

@@ -2,13 +2,13 @@
 // opened after folded sends, the logo's subtitle, and the boxes' spring-in at each opening.
 // Screenshots go to build/screenshots/ for looking at; what is asserted is measured in the page.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { createServer } from 'node:http';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { eventually } from './support/eventually.mjs';
-import { startDesktop } from './support/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 import { probeLayout } from '../ui-browser/support/layout-probe.js';
 
 const SCREENSHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots');
@@ -16,31 +16,17 @@ const SCREENSHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../buil
 const LONG_BODY = JSON.stringify(Object.fromEntries(Array.from({ length: 80 }, (_, n) => [`field${n}`, `value ${n}`])));
 const PARAMS = Array.from({ length: 14 }, (_, n) => `p${n}=${n}`).join('&');
 
-let server;
-let desktop;
-let app;
-
-before(async () => {
-  server = createServer((request, response) => {
-    response.writeHead(200, { 'content-type': 'application/json' });
-    response.end(LONG_BODY);
-  });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  desktop = await startDesktop();
-  app = await desktop.launch();
-  await eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up');
+const server = createServer((request, response) => {
+  response.writeHead(200, { 'content-type': 'application/json' });
+  response.end(LONG_BODY);
 });
-
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  server?.close();
-});
+const shared = shareOneApp({ server }, ({ app }) =>
+  eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up'));
 
 async function resizeWindow(width, height) {
-  await app.session.command('POST', '/window/rect', { width, height });
+  await shared.app.session.command('POST', '/window/rect', { width, height });
   await eventually(async () => {
-    const [innerWidth, innerHeight] = await app.execute('return [innerWidth, innerHeight];');
+    const [innerWidth, innerHeight] = await shared.app.execute('return [innerWidth, innerHeight];');
     return innerWidth === width && innerHeight === height;
   }, `a window of ${width} × ${height}`);
 }
@@ -48,30 +34,30 @@ async function resizeWindow(width, height) {
 // Sends the open request to the loopback server with the parameters in its URL, and waits until
 // its answer and its console row are shown.
 async function send(mark) {
-  const rows = await app.execute('return document.querySelectorAll(".clog-row").length;');
-  await app.execute(`const field = document.querySelector('#url-input');
+  const rows = await shared.app.execute('return document.querySelectorAll(".clog-row").length;');
+  await shared.app.execute(`const field = document.querySelector('#url-input');
     field.value = arguments[0];
-    field.dispatchEvent(new Event('input', { bubbles: true }));`, [`http://127.0.0.1:${server.address().port}/${mark}?${PARAMS}`]);
-  await app.session.click('#send-btn');
-  await eventually(() => app.execute(
+    field.dispatchEvent(new Event('input', { bubbles: true }));`, [`${shared.base}/${mark}?${PARAMS}`]);
+  await shared.app.session.click('#send-btn');
+  await eventually(() => shared.app.execute(
     'return document.querySelector("#send-btn").textContent === "Send" && document.querySelectorAll(".clog-row").length > arguments[0];', [rows]),
   `the answer to ${mark}`);
 }
 
-const consoleExpanded = () => app.execute('return !document.querySelector("#console-panel").classList.contains("collapsed");');
+const consoleExpanded = () => shared.app.execute('return !document.querySelector("#console-panel").classList.contains("collapsed");');
 
 async function setConsole(expanded) {
-  if (await consoleExpanded() !== expanded) await app.execute('document.querySelector("#console-bar .console-title").click();');
+  if (await consoleExpanded() !== expanded) await shared.app.execute('document.querySelector("#console-bar .console-title").click();');
 }
 
 async function applyTheme(id) {
-  await app.session.click('#theme-picker-btn');
-  await app.execute('document.querySelector(`.theme-option[data-theme="${arguments[0]}"]`).click();', [id]);
+  await shared.app.session.click('#theme-picker-btn');
+  await shared.app.execute('document.querySelector(`.theme-option[data-theme="${arguments[0]}"]`).click();', [id]);
 }
 
 async function screenshot(name) {
   await mkdir(SCREENSHOTS, { recursive: true });
-  const png = await app.session.command('GET', '/screenshot');
+  const png = await shared.app.session.command('GET', '/screenshot');
   await writeFile(join(SCREENSHOTS, `${name}.png`), Buffer.from(png, 'base64'));
 }
 
@@ -83,7 +69,7 @@ describe('the window at its minimum', () => {
       await applyTheme(theme);
       for (const expanded of [false, true]) {
         await setConsole(expanded);
-        const layout = await app.execute(`return (${probeLayout})();`);
+        const layout = await shared.app.execute(`return (${probeLayout})();`);
         const label = `${theme}, console ${expanded ? 'open' : 'folded'}`;
         assert.deepEqual({ overlaps: layout.overlaps, outside: layout.outside, workspaceScrolls: layout.workspaceScrolls },
           { overlaps: [], outside: [], workspaceScrolls: false }, label);
@@ -102,7 +88,7 @@ describe('the window at its minimum', () => {
     await setConsole(false);
     for (let n = 0; n < 4; n += 1) await send(`folded-${n}`);
     await setConsole(true);
-    const view = await app.execute(`const body = document.querySelector('#console-body');
+    const view = await shared.app.execute(`const body = document.querySelector('#console-body');
       const rows = body.querySelectorAll('.clog-row');
       const last = rows[rows.length - 1];
       const box = body.getBoundingClientRect();
@@ -123,7 +109,7 @@ describe('the top bar', () => {
   test('the logo\'s subtitle shows where it fits on one line and is gone whole where it does not', async () => {
     for (const { width, subtitle } of widths) {
       await resizeWindow(width, width === 800 ? 500 : 760);
-      const seen = await app.execute(`const logo = document.querySelector('.logo').getBoundingClientRect();
+      const seen = await shared.app.execute(`const logo = document.querySelector('.logo').getBoundingClientRect();
         const sub = document.querySelector('.logo-sub').getBoundingClientRect();
         if (sub.top >= logo.top && sub.bottom <= logo.bottom && sub.right <= logo.right) return 'whole';
         return sub.top >= logo.bottom || sub.width === 0 ? 'gone' : 'cut';`);
@@ -143,15 +129,15 @@ describe('boxes spring in at every opening', () => {
 
   for (const { name, box, open, close, gone } of cases) {
     test(`${name}: opened, closed and opened again, its box plays the spring-in each time`, async () => {
-      await app.execute(`window.__springs = 0;
+      await shared.app.execute(`window.__springs = 0;
         document.querySelector(arguments[0]).addEventListener('animationstart', (event) => {
           if (event.animationName === 'scaleIn' && event.target === event.currentTarget) window.__springs += 1;
         });`, [box]);
-      const hidden = () => app.execute('return getComputedStyle(document.querySelector(arguments[0])).display === "none";', [gone]);
+      const hidden = () => shared.app.execute('return getComputedStyle(document.querySelector(arguments[0])).display === "none";', [gone]);
       for (const opening of [1, 2, 3]) {
-        await app.execute(open);
-        await eventually(() => app.execute('return window.__springs === arguments[0];', [opening]), `spring-in ${opening} of ${name}`);
-        await app.execute(close);
+        await shared.app.execute(open);
+        await eventually(() => shared.app.execute('return window.__springs === arguments[0];', [opening]), `spring-in ${opening} of ${name}`);
+        await shared.app.execute(close);
         await eventually(hidden, `${name} closed`);
       }
     });

@@ -1,54 +1,42 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop, binary } from './support/app.mjs';
+import { binary } from '../../support/app/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 
-let server;
-let desktop;
-let app;
 const seen = [];
 const secret = `secret-${randomUUID()}`;
 const tokens = [`token-${randomUUID()}`, `token-${randomUUID()}`];
 
-before(async () => {
-  server = createServer((request, response) => {
-    let body = '';
-    request.on('data', (chunk) => { body += chunk; });
-    request.on('end', () => {
-      seen.push({ url: request.url, headers: request.headers, body });
-      response.writeHead(200, { 'content-type': 'application/json' });
-      const issued = request.url === '/oauth/token' ? tokens[seen.filter((hit) => hit.url === '/oauth/token').length - 1] : null;
-      response.end(issued ? JSON.stringify({ access_token: issued, expires_in: 3600 }) : '{"ok":true}');
-    });
+const server = createServer((request, response) => {
+  let body = '';
+  request.on('data', (chunk) => { body += chunk; });
+  request.on('end', () => {
+    seen.push({ url: request.url, headers: request.headers, body });
+    response.writeHead(200, { 'content-type': 'application/json' });
+    const issued = request.url === '/oauth/token' ? tokens[seen.filter((hit) => hit.url === '/oauth/token').length - 1] : null;
+    response.end(issued ? JSON.stringify({ access_token: issued, expires_in: 3600 }) : '{"ok":true}');
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  desktop = await startDesktop();
-  app = await desktop.launch();
 });
+const shared = shareOneApp({ server });
 
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  server?.close();
-});
-
-const click = (selector) => app.execute('document.querySelector(arguments[0]).click();', [selector]);
+const click = (selector) => shared.app.execute('document.querySelector(arguments[0]).click();', [selector]);
 
 async function fetchAndSend(expectedToken) {
   await click('.oauth-request-btn');
-  await eventually(() => app.execute('return document.querySelector(".auth-bearer-token").value === arguments[0];', [expectedToken]), 'the token in its field');
+  await eventually(() => shared.app.execute('return document.querySelector(".auth-bearer-token").value === arguments[0];', [expectedToken]), 'the token in its field');
   await click('#send-btn');
   await eventually(() => seen.some((hit) => hit.url === '/orders' && hit.headers.authorization === `Bearer ${expectedToken}`), 'the send with the token');
-  await eventually(() => app.execute('return document.querySelector("#send-btn").textContent === "Send";'), 'the send logged');
+  await eventually(() => shared.app.execute('return document.querySelector("#send-btn").textContent === "Send";'), 'the send logged');
 }
 
 test('a token fetched from the token endpoint (in the body, then in the header) is sent as Bearer; the log holds neither secret nor token', async () => {
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const path = join(desktop.home, 'oauth.json');
+  const base = shared.base;
+  const path = join(shared.desktop.home, 'oauth.json');
   await writeFile(path, JSON.stringify({
     collections: [{ id: 'c', name: 'Idp', open: true, baseUrl: base, requests: [{
       id: 'r', name: 'Orders', method: 'GET', url: '/orders', params: [], headers: [], body: '', bodyType: 'json', formData: [],
@@ -60,7 +48,7 @@ test('a token fetched from the token endpoint (in the body, then in the header) 
     environments: [{ id: 'e', name: 'Local', vars: [{ k: 'idp', v: base }, { k: 'secret', v: secret }] }],
     activeEnvId: 'e',
   }));
-  await openDataFile(desktop, app, path);
+  await openDataFile(shared.desktop, shared.app, path);
   await click('.req-item[data-req="r"]');
   await click('#tabs-row .tab[data-tab="auth"]');
 
@@ -68,7 +56,7 @@ test('a token fetched from the token endpoint (in the body, then in the header) 
   const [inBody] = seen;
   assert.equal(inBody.body, `grant_type=client_credentials&client_id=app&client_secret=${secret}`);
 
-  await app.execute('[...document.querySelectorAll(".cred-via-toggle .toggle-btn")].find((b) => b.textContent.startsWith("Header")).click();');
+  await shared.app.execute('[...document.querySelectorAll(".cred-via-toggle .toggle-btn")].find((b) => b.textContent.startsWith("Header")).click();');
   await fetchAndSend(tokens[1]);
   const inHeader = seen.filter((hit) => hit.url === '/oauth/token')[1];
   assert.equal(inHeader.body, 'grant_type=client_credentials');

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { eventually } from './support/eventually.mjs';
-import { startDesktop } from './support/app.mjs';
+import { startDesktop } from '../../support/app/app.mjs';
 
 const ENTER = '\uE007';
 

@@ -2,7 +2,7 @@
 // send and its answer, the console and the log file, an import, an OAuth2 token, a theme, and
 // a restart that brings it all back.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { copyFile, readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
@@ -10,42 +10,34 @@ import { fileURLToPath } from 'node:url';
 import { randomUUID } from 'node:crypto';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop, binary } from './support/app.mjs';
+import { binary } from '../../support/app/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), '../fixtures/postman');
 const mark = randomUUID();
 const secret = `secret-${randomUUID()}`;
 const token = `token-${randomUUID()}`;
 const seen = [];
-let server;
-let desktop;
 
-before(async () => {
-  server = createServer((request, response) => {
-    let body = '';
-    request.on('data', (chunk) => { body += chunk; });
-    request.on('end', () => {
-      seen.push({ url: request.url, headers: request.headers, body });
-      response.writeHead(200, { 'content-type': 'application/json' });
-      if (request.url === '/oauth/token') response.end(JSON.stringify({ access_token: token, expires_in: 600 }));
-      else response.end(JSON.stringify({ order: { id: 7, total: 19.99, paid: true } }));
-    });
+const server = createServer((request, response) => {
+  let body = '';
+  request.on('data', (chunk) => { body += chunk; });
+  request.on('end', () => {
+    seen.push({ url: request.url, headers: request.headers, body });
+    response.writeHead(200, { 'content-type': 'application/json' });
+    if (request.url === '/oauth/token') response.end(JSON.stringify({ access_token: token, expires_in: 600 }));
+    else response.end(JSON.stringify({ order: { id: 7, total: 19.99, paid: true } }));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  desktop = await startDesktop();
 });
-
-after(async () => {
-  await desktop?.stop();
-  server?.close();
-});
+// Each test starts and quits its own apps in the one desktop.
+const shared = shareOneApp({ server, launch: false });
 
 const text = (app, selector) => app.execute('return document.querySelector(arguments[0])?.textContent ?? null;', [selector]);
 const click = (app, selector) => app.execute('document.querySelector(arguments[0]).click();', [selector]);
 
 test('the whole road, and a restart that brings it back', async () => {
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const dataPath = join(desktop.home, 'shop.json');
+  const base = shared.base;
+  const dataPath = join(shared.desktop.home, 'shop.json');
   await writeFile(dataPath, JSON.stringify({
     collections: [{ id: 'c', name: 'Orders', open: true, baseUrl: '{{host}}', requests: [
       { id: 'r1', name: 'Get order', method: 'GET', url: '/orders/:id', params: [], pathParams: [{ k: 'id', v: '7' }], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'inherit' } },
@@ -57,14 +49,14 @@ test('the whole road, and a restart that brings it back', async () => {
     activeEnvId: null,
   }));
 
-  let app = await desktop.launch();
+  let app = await shared.desktop.launch();
   try {
     // First start: the seed workspace, its first request open, no file linked.
     await eventually(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'start-up');
     assert.deepEqual([await text(app, '#file-status'), await text(app, '.col-name'), await text(app, '.req-tab-pill.active .req-tab-name')],
       ['no file linked', 'Example API', 'List users']);
 
-    await openDataFile(desktop, app, dataPath);
+    await openDataFile(shared.desktop, shared.app, dataPath);
     await click(app, '.req-item[data-req="r1"]');
     await app.session.click('#url-input');
     await app.session.type('#url-input', `?mark=${mark}`);
@@ -87,8 +79,8 @@ test('the whole road, and a restart that brings it back', async () => {
     const line = JSON.parse((await readFile(logFile, 'utf8')).split('\n').find((candidate) => candidate.includes(mark)));
     assert.deepEqual([line.level, line.request.env, line.response.status], ['info', 'Local', 200]);
 
-    const collectionPath = join(desktop.home, 'shop.postman_collection.json');
-    const environmentPath = join(desktop.home, 'staging.postman_environment.json');
+    const collectionPath = join(shared.desktop.home, 'shop.postman_collection.json');
+    const environmentPath = join(shared.desktop.home, 'staging.postman_environment.json');
     await copyFile(join(FIXTURES, 'shop.postman_collection.json'), collectionPath);
     await copyFile(join(FIXTURES, 'staging.postman_environment.json'), environmentPath);
     await app.session.click('#import-btn');
@@ -121,7 +113,7 @@ test('the whole road, and a restart that brings it back', async () => {
     await app.quit();
   }
 
-  app = await desktop.launch();
+  app = await shared.desktop.launch();
   try {
     await eventually(async () => (await text(app, '#file-status')) === 'shop.json', 'the data file linked again');
     assert.equal(await app.execute('return document.body.classList.contains("theme-nord");'), true);

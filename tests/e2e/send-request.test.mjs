@@ -1,43 +1,30 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createServer } from 'node:http';
-import { startDesktop } from './support/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 
-let server;
-let desktop;
-let app;
 const seen = [];
 
-before(async () => {
-  server = createServer((request, response) => {
-    let body = '';
-    request.on('data', (chunk) => { body += chunk; });
-    request.on('end', () => {
-      seen.push({ method: request.method, url: request.url, headers: request.headers, body });
-      response.writeHead(201, 'Made It', { 'content-type': 'application/json; charset=utf-8', 'x-trace': 'abc' });
-      response.end(JSON.stringify({ created: true, name: 'café' }));
-    });
+const server = createServer((request, response) => {
+  let body = '';
+  request.on('data', (chunk) => { body += chunk; });
+  request.on('end', () => {
+    seen.push({ method: request.method, url: request.url, headers: request.headers, body });
+    response.writeHead(201, 'Made It', { 'content-type': 'application/json; charset=utf-8', 'x-trace': 'abc' });
+    response.end(JSON.stringify({ created: true, name: 'café' }));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  desktop = await startDesktop();
-  app = await desktop.launch();
 });
-
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  server?.close();
-});
+const shared = shareOneApp({ server });
 
 test('send_request goes out from the host and its answer reaches the page', async () => {
   const url = `http://127.0.0.1:${server.address().port}/users?page=2`;
-  const answer = await app.invoke('send_request', { opts: {
+  const answer = await shared.app.invoke('send_request', { opts: {
     method: 'post', url, headers: { 'Content-Type': 'application/json', 'X-Custom': 'yes' }, body: '{"a":1}',
   } });
   assert.equal(answer.ok, true, answer.error);
   const { status, status_text: statusText, headers, body, elapsed_ms: elapsed } = answer.value;
   // WebDriver does not keep member order when it serialises, so ask the page for it.
-  const order = await app.execute(`return window.__KORVANE__.core.invoke('send_request', { opts: {
+  const order = await shared.app.execute(`return window.__KORVANE__.core.invoke('send_request', { opts: {
     method: 'GET', url: arguments[0], headers: {} } }).then(Object.keys);`, [url]);
   // The five members keep their order; where the time went and the protocol follow them.
   assert.deepEqual(order, ['status', 'status_text', 'headers', 'body', 'elapsed_ms', 'timings', 'http_version']);
@@ -63,7 +50,7 @@ test('send_request failures reach the page as plain strings', async () => {
     [{ method: 'GET', headers: {} }, 'invalid args `opts` for command `send_request`: missing field `url`'],
   ];
   for (const [opts, expected] of cases) {
-    const answer = await app.invoke('send_request', { opts });
+    const answer = await shared.app.invoke('send_request', { opts });
     assert.equal(answer.ok, false);
     assert.equal(answer.type, 'string');
     if (expected instanceof RegExp) assert.match(answer.error, expected);

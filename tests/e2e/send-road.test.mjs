@@ -1,39 +1,27 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop, binary } from './support/app.mjs';
+import { binary } from '../../support/app/app.mjs';
+import { shareOneApp } from './support/shared-app.mjs';
 
-let server;
-let desktop;
-let app;
 const seen = [];
 
-before(async () => {
-  server = createServer((request, response) => {
-    seen.push({ method: request.method, url: request.url, headers: request.headers });
-    response.writeHead(200, { 'content-type': 'application/json' });
-    response.end('{"order": {"id": 12345678901234567890, "state": "paid"}}');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  desktop = await startDesktop();
-  app = await desktop.launch();
+const server = createServer((request, response) => {
+  seen.push({ method: request.method, url: request.url, headers: request.headers });
+  response.writeHead(200, { 'content-type': 'application/json' });
+  response.end('{"order": {"id": 12345678901234567890, "state": "paid"}}');
 });
-
-after(async () => {
-  await app?.quit();
-  await desktop?.stop();
-  server?.close();
-});
+const shared = shareOneApp({ server });
 
 test('a request with a variable, a base URL, a path variable and bearer auth: sent as composed, shown, listed and logged masked', async () => {
   const token = `tok-${randomUUID()}`;
   const mark = randomUUID();
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const path = join(desktop.home, 'road.json');
+  const base = shared.base;
+  const path = join(shared.desktop.home, 'road.json');
   await writeFile(path, JSON.stringify({
     collections: [{
       id: 'c', name: 'Orders', open: true, baseUrl: '{{host}}/v1/', colAuth: { type: 'none' },
@@ -46,19 +34,19 @@ test('a request with a variable, a base URL, a path variable and bearer auth: se
     environments: [{ id: 'e', name: 'Local', vars: [{ k: 'host', v: base }, { k: 'token', v: token }] }],
     activeEnvId: 'e',
   }));
-  await openDataFile(desktop, app, path);
-  await app.execute('document.querySelector(".req-item[data-req=\'r\']").click();');
-  await app.session.click('#send-btn');
+  await openDataFile(shared.desktop, shared.app, path);
+  await shared.app.execute('document.querySelector(".req-item[data-req=\'r\']").click();');
+  await shared.app.session.click('#send-btn');
 
-  const pill = await eventually(() => app.execute(
+  const pill = await eventually(() => shared.app.execute(
     'const pill = document.querySelector("#res-status-pill"); return pill.classList.contains("res-2xx") && pill.textContent;'), 'the answer');
   assert.equal(pill, '200 OK');
   const [arrived] = seen;
   assert.equal(arrived.url, `/v1/orders/A%201?mark=${mark}`);
   assert.equal(arrived.headers.authorization, `Bearer ${token}`);
   assert.equal(arrived.headers['x-mark'], base);
-  assert.equal(await app.execute('return document.querySelector("#res-body .json-num").textContent;'), '12345678901234567890');
-  await eventually(() => app.execute(
+  assert.equal(await shared.app.execute('return document.querySelector("#res-body .json-num").textContent;'), '12345678901234567890');
+  await eventually(() => shared.app.execute(
     'return document.querySelector("#send-btn").textContent === "Send" && [...document.querySelectorAll(".clog-row")].some((row) => row.textContent.includes(arguments[0]));',
     [mark]), 'the console row');
 

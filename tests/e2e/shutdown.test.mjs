@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createServer } from 'node:net';
 import { readFile } from 'node:fs/promises';
-import { startDesktop } from './support/app.mjs';
+import { startDesktop } from '../../support/app/app.mjs';
 
 async function exitStatus(file) {
   for (let attempt = 0; attempt < 200; attempt += 1) {

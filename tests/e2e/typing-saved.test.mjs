@@ -4,7 +4,7 @@ import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop } from './support/app.mjs';
+import { startDesktop } from '../../support/app/app.mjs';
 
 // About the pace of a person typing.
 const KEY_PAUSE_MS = 150;

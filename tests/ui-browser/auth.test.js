@@ -1,8 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp, hostCalls, eventually, visibleToasts } from './support/app.js';
+import { openApp, hostCalls, eventually, visibleToasts } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request } from '../../support/page/workspace.js';
 
 let page;
 const shared = shareOneApp({}, {}, (app) => {

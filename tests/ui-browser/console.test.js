@@ -1,8 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { hostCalls, eventually, visibleToasts } from './support/app.js';
+import { hostCalls, eventually, visibleToasts } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace } from './support/workspace.js';
+import { resetWorkspace } from '../../support/page/workspace.js';
 
 // One page for the whole file, in a zone two hours east of UTC with the clipboard open to it.
 // Entries are written through the console's own action, as the send pipeline writes them.

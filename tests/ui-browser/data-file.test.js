@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startHarness, openApp, hostCalls, fakeFile, eventually, visibleToasts, callInPage,
-} from './support/app.js';
+} from '../../support/page/app.js';
 import { dataFileText, readDataFileText } from '../../ui/js/core/datafile.js';
 import { seedWorkspace } from '../../ui/js/core/model.js';
 

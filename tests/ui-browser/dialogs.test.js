@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp, callInPage, resultOf, eventually, visibleToasts } from './support/app.js';
+import { startHarness, openApp, callInPage, resultOf, eventually, visibleToasts } from '../../support/page/app.js';
 
 const DIALOGS = '/js/view/widgets/dialogs.js';
 const TOASTS = '/js/view/widgets/toasts.js';

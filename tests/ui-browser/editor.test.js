@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, fakeFile, visibleToasts } from './support/app.js';
+import { eventually, fakeFile, visibleToasts } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request, DATA_PATH } from './support/workspace.js';
+import { resetWorkspace, request, DATA_PATH } from '../../support/page/workspace.js';
 
 // One page for the whole file; each test starts from a workspace of its own.
 let page;

@@ -1,8 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, fakeFile } from './support/app.js';
+import { eventually, fakeFile } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, DATA_PATH } from './support/workspace.js';
+import { resetWorkspace, DATA_PATH } from '../../support/page/workspace.js';
 
 // One page for the whole file; each test starts from environments of its own, the picker and
 // the modal closed.

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually } from './support/app.js';
+import { eventually } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
 
 let page;

@@ -2,10 +2,10 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { eventually, fakeFile, visibleToasts, saveScreenshot } from './support/app.js';
+import { eventually, fakeFile, visibleToasts, saveScreenshot } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request, DATA_PATH } from './support/workspace.js';
-import { REPO_ROOT } from './support/static-server.js';
+import { resetWorkspace, request, DATA_PATH } from '../../support/page/workspace.js';
+import { REPO_ROOT } from '../../support/page/static-server.js';
 
 // One page for the whole file; each test starts from a workspace of its own with the import
 // modal closed.

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp, eventually } from './support/app.js';
+import { openApp, eventually } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request } from '../../support/page/workspace.js';
 import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
 
 // About 900 KB of JSON: above the size drawn whole, with ids a double cannot hold.

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually } from './support/app.js';
+import { eventually } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request } from '../../support/page/workspace.js';
 import { probeLayout } from './support/layout-probe.js';
 
 // A response, parameters and console rows each longer than their region at every size.

@@ -1,8 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, visibleToasts, hostCalls } from './support/app.js';
+import { eventually, visibleToasts, hostCalls } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request } from '../../support/page/workspace.js';
 
 // One page for the whole file, with the clipboard open to it; each test starts from the same
 // collection, with its one request open.

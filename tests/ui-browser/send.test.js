@@ -1,8 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { hostCalls, eventually, visibleToasts } from './support/app.js';
+import { hostCalls, eventually, visibleToasts } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request } from '../../support/page/workspace.js';
 
 // One page for the file; each test sets the fake host's answer and starts from its own workspace.
 let page;

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp } from './support/app.js';
+import { startHarness, openApp } from '../../support/page/app.js';
 
 let harness;
 before(async () => { harness = await startHarness(); });

@@ -1,8 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually } from './support/app.js';
+import { eventually } from '../../support/page/app.js';
 import { shareOneApp } from './support/shared-app.js';
-import { resetWorkspace, request } from './support/workspace.js';
+import { resetWorkspace, request } from '../../support/page/workspace.js';
 
 // A tree far taller than the window, so that only part of it is drawn at a time: folded and
 // empty collections, base URL badges, long and short collections among them.

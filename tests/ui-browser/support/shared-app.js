@@ -5,7 +5,7 @@
 // (for a file that opens more apps), `app` and its `page`.
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, openApp } from './app.js';
+import { startHarness, openApp } from '../../../support/page/app.js';
 
 export function shareOneApp(host = {}, options = {}, setUp = async () => {}) {
   const shared = { harness: null, app: null, page: null };

@@ -1,7 +1,7 @@
 // The page's surroundings in node, for the DOM-free modules: local storage in memory and the
 // same fake host the browser tests use. Import this before any module of the page, since the
 // page takes the host once at load.
-import { installFakeHost } from '../../ui-browser/support/fake-host.js';
+import { installFakeHost } from '../../../support/page/fake-host.js';
 import { store, onChange } from '../../../ui/js/store.js';
 
 class MemoryStorage {

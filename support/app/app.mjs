@@ -13,7 +13,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { WebDriver } from './webdriver.mjs';
 import { startXvfb } from './xvfb.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const binary = process.env.KORVANE_BINARY ?? join(root, 'build/korvane');
 
 // One display and one user home for a test file; apps are launched and quit inside it.
@@ -44,7 +44,7 @@ export async function startDesktop({ scriptedDialogs = true } = {}) {
     // Launches through a wrapper that writes the app's exit status to the returned file.
     launchRecordingExit() {
       const exitFile = join(home, `exit-${Date.now()}`);
-      const wrapper = join(root, 'tests/e2e/support/record-exit.sh');
+      const wrapper = join(root, 'support/app/record-exit.sh');
       return launchApp({ ...env, KORVANE_REAL_BINARY: binary, KORVANE_EXIT_FILE: exitFile }, wrapper)
         .then((app) => ({ ...app, exitFile }));
     },
