@@ -9,7 +9,7 @@
 // binary (build/logs/); the wait for that answer is not the page's and is not counted.
 //
 //   node bench/ui-console.mjs [runs]      (default 60 runs per engine; medians and ranges)
-import { inBothEngines, report, machineLoad } from './support/engines.mjs';
+import { inBothEngines, report, machineLoad, threeFigures } from './support/engines.mjs';
 import { requestLogMembers, CREDENTIAL_MASK } from '../ui/js/core/log-entry.js';
 
 const ROUNDS = 3;
@@ -68,14 +68,9 @@ const results = await inBothEngines({
 console.log(`console of ${KEPT} entries (rows drawn: app ${results.app.rows}, Chromium ${results.chromium.rows}; `
   + `${results.app.elements} elements), panel open at 220 px; ${results.app.append0.length} runs per engine`);
 console.log(await machineLoad());
-const three = (label, name) => [
-  [label, `${name}0`],
-  ['  with the style and layout it causes', `${name}1`],
-  ['  to the end of the next frame (incl. its wait)', `${name}2`],
-];
 report(results, [
   ['baseline: a frame with nothing to do', 'idle2'],
-  ...three('writeLog: one entry in, the oldest out', 'append'),
+  ...threeFigures('writeLog: one entry in, the oldest out', 'append'),
   ['the same with the panel folded (script)', 'folded0'],
-  ...three('for scale: redraw all 500 rows', 'redraw'),
+  ...threeFigures('for scale: redraw all 500 rows', 'redraw'),
 ]);

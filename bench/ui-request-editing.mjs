@@ -4,7 +4,7 @@
 // refilled from the URL on every keystroke).
 //
 //   node bench/ui-request-editing.mjs [runs]      (default 30 runs per engine; medians and ranges)
-import { inBothEngines, report, machineLoad } from './support/engines.mjs';
+import { inBothEngines, report, machineLoad, threeFigures } from './support/engines.mjs';
 
 const REQUESTS = 2000;
 const PARAMS = 50;
@@ -68,13 +68,8 @@ const results = await inBothEngines({
 console.log(`one collection of ${REQUESTS} requests (request rows drawn: app ${results.app.rows}, Chromium ${results.chromium.rows}); `
   + `URL with ${PARAMS} parameters; ${results.app.sidebar0.length} runs per engine`);
 console.log(await machineLoad());
-const three = (label, name) => [
-  [label, `${name}0`],
-  ['  with the style and layout it causes', `${name}1`],
-  ['  to the end of the next frame (incl. its wait)', `${name}2`],
-];
 report(results, [
-  ...three('renderSidebar', 'sidebar'),
-  ...three('open a request (loadRequest)', 'open'),
-  ...three('one keystroke in the URL field', 'key'),
+  ...threeFigures('renderSidebar', 'sidebar'),
+  ...threeFigures('open a request (loadRequest)', 'open'),
+  ...threeFigures('one keystroke in the URL field', 'key'),
 ]);

@@ -2,24 +2,30 @@
 // engine (WebKitGTK) and in Chromium side by side: the tree redrawn, a request opened, and the
 // list scrolled from end to end one frame at a time.
 //
+// Then the list is crossed in 20 jumps (a dragged scroll bar let go at each twentieth), once with
+// the 5,000 requests and once with a sidebar of 50 requests, timed the same way: the jump's cost
+// stays near the small sidebar's however many requests the workspace holds.
+//
 // The scroll moves the list by a step in each frame, as a fast wheel or a dragged scroll bar
 // would, and times each step from its scroll event: the script, with the style and layout it
 // causes, and to the end of the frame's rendering; beside it, frames with nothing to do.
 //
 //   node bench/ui-sidebar.mjs [runs]      (default 15 runs per engine; medians and ranges)
-import { inBothEngines, report, summary, machineLoad } from './support/engines.mjs';
+import { inBothEngines, report, summary, machineLoad, threeFigures } from './support/engines.mjs';
 
 const COLLECTIONS = 50;
 const REQUESTS = 100;
 const ROUNDS = 3;
+const JUMPS = 20;
+const SMALL_REQUESTS = 50;
 const SCROLL_STEP = 240;
 const runs = Number(process.argv[2] ?? 15);
 const METHODS = ['GET', 'POST', 'PUT', 'DELETE', 'PATCH'];
 
-function workspace() {
-  const collections = Array.from({ length: COLLECTIONS }, (_, c) => ({
+function workspace(collectionCount = COLLECTIONS, requestCount = REQUESTS) {
+  const collections = Array.from({ length: collectionCount }, (_, c) => ({
     id: `c${c}`, name: `Collection ${c}`, open: true, baseUrl: c % 3 === 0 ? `https://api${c}.example.com` : '',
-    requests: Array.from({ length: REQUESTS }, (_, r) => ({
+    requests: Array.from({ length: requestCount }, (_, r) => ({
       id: `r${c}x${r}`, name: `Request ${r} of collection ${c} — list the items`, method: METHODS[r % METHODS.length],
       url: `https://api.example.com/v1/items/${r}?page=${c}`, params: [], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'inherit' },
     })),
@@ -33,7 +39,7 @@ async function setup({ ws }) {
   return {};
 }
 
-async function measure({ count, round, step, collections, requests }, { timed, nextFrameDone }) {
+async function measure({ count, round, step, collections, requests, jumps, ws, small }, { timed, nextFrameDone }) {
   const { store } = await import('/js/store.js');
   const { loadRequest, closeTab } = await import('/js/actions/tabs.js');
   const { renderSidebar } = await import('/js/view/sidebar.js');
@@ -92,6 +98,38 @@ async function measure({ count, round, step, collections, requests }, { timed, n
       });
     }));
   }
+  // The jumps: the same three figures for each, with the big workspace, then the small one.
+  const { replaceWorkspace } = await import('/js/actions/datafile.js');
+  const jumpAcross = async (name) => {
+    for (const part of ['0', '1', '2']) figures[`${name}${part}`] = [];
+    const onList = () => {
+      if (scrolledAt === null) return;
+      figures[`${name}0`].push(performance.now() - scrolledAt);
+      void document.body.offsetHeight;
+      figures[`${name}1`].push(performance.now() - scrolledAt);
+    };
+    list.addEventListener('scroll', onList);
+    list.scrollTop = 0;
+    await nextFrameDone();
+    const bottom = list.scrollHeight - list.clientHeight;
+    for (let jump = 1; jump <= jumps; jump += 1) {
+      await new Promise((done) => requestAnimationFrame(() => {
+        scrolledAt = null;
+        list.scrollTop = Math.round((bottom * jump) / jumps);
+        setTimeout(() => {
+          if (scrolledAt !== null) figures[`${name}2`].push(performance.now() - scrolledAt);
+          done();
+        });
+      }));
+    }
+    list.removeEventListener('scroll', onList);
+  };
+  await jumpAcross('jump');
+  replaceWorkspace(small);
+  await nextFrameDone();
+  await jumpAcross('smalljump');
+  replaceWorkspace(ws);
+  await nextFrameDone();
   document.removeEventListener('scroll', onScroll, { capture: true });
   figures.drawnMost = drawnMost;
   figures.lastShown = list.querySelector('.collection:last-child .req-item:last-child .req-name')?.textContent;
@@ -101,23 +139,28 @@ async function measure({ count, round, step, collections, requests }, { timed, n
 
 const results = await inBothEngines({
   setup, measure, rounds: ROUNDS,
-  args: { ws: workspace(), count: Math.ceil(runs / ROUNDS), step: SCROLL_STEP, collections: COLLECTIONS, requests: REQUESTS },
+  args: {
+    ws: workspace(), small: workspace(1, SMALL_REQUESTS), count: Math.ceil(runs / ROUNDS), step: SCROLL_STEP, jumps: JUMPS,
+    collections: COLLECTIONS, requests: REQUESTS,
+  },
 });
 console.log(`${COLLECTIONS} open collections × ${REQUESTS} requests; ${results.app.render0.length} runs per engine; `
   + `scroll step ${SCROLL_STEP} px a frame, ${ROUNDS} passes end to end; most request rows drawn at once: app ${results.app.drawnMost}, Chromium ${results.chromium.drawnMost}`);
 console.log(`last row reached: app "${results.app.lastShown}", Chromium "${results.chromium.lastShown}"`);
 console.log(await machineLoad());
-const three = (label, name) => [
-  [label, `${name}0`],
-  ['  with the style and layout it causes', `${name}1`],
-  ['  to the end of the next frame (incl. its wait)', `${name}2`],
-];
 report(results, [
-  ...three('renderSidebar', 'render'),
-  ...three('open a request (loadRequest)', 'open'),
-  ...three('scroll: one step, its scroll event', 'scroll'),
+  ...threeFigures('renderSidebar', 'render'),
+  ...threeFigures('open a request (loadRequest)', 'open'),
+  ...threeFigures('scroll: one step, its scroll event', 'scroll'),
   ['an idle frame (the floor of the line above)', 'idle'],
+  ...threeFigures(`jump: 1/${JUMPS} of the list, ${COLLECTIONS * REQUESTS} requests`, 'jump'),
+  ...threeFigures(`jump: 1/${JUMPS} of the list, ${SMALL_REQUESTS} requests`, 'smalljump'),
 ]);
+for (const engine of ['app', 'chromium']) {
+  const ratio = (part) => summary(results[engine][`jump${part}`]).median / summary(results[engine][`smalljump${part}`]).median;
+  console.log(`${engine}: a jump with ${COLLECTIONS * REQUESTS} requests / with ${SMALL_REQUESTS}: script ${ratio(0).toFixed(2)}×, `
+    + `with style and layout ${ratio(1).toFixed(2)}×, to the end of the frame ${ratio(2).toFixed(2)}×`);
+}
 const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))];
 for (const engine of ['app', 'chromium']) {
   const { scroll1: laidOut, scroll2: framed, idle } = results[engine];

@@ -119,6 +119,14 @@ const cell = (values) => {
 
 // Prints one line per figure: the app's median and range, Chromium's, and app / Chromium.
 // `figures` is a list of [label, name] (name: the key of the samples in the results).
+// The three report rows of a figure timed as measured() times it: the script alone, with the style
+// and layout it causes, and to the end of the next frame (name0, name1, name2).
+export const threeFigures = (label, name) => [
+  [label, `${name}0`],
+  ['  with the style and layout it causes', `${name}1`],
+  ['  to the end of the next frame (incl. its wait)', `${name}2`],
+];
+
 export function report(results, figures) {
   const width = Math.max(...figures.map(([label]) => label.length)) + 2;
   console.log(`${''.padEnd(width)}${'app (WebKitGTK)'.padEnd(26)}${'Chromium'.padEnd(26)}app / Chromium`);

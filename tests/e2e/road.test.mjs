@@ -56,7 +56,7 @@ test('the whole road, and a restart that brings it back', async () => {
     assert.deepEqual([await text(app, '#file-status'), await text(app, '.col-name'), await text(app, '.req-tab-pill.active .req-tab-name')],
       ['no file linked', 'Example API', 'List users']);
 
-    await openDataFile(shared.desktop, shared.app, dataPath);
+    await openDataFile(shared.desktop, app, dataPath);
     await click(app, '.req-item[data-req="r1"]');
     await app.session.click('#url-input');
     await app.session.type('#url-input', `?mark=${mark}`);
