@@ -27,7 +27,7 @@ export const OPERATORS_OF = Object.freeze({
 // Words the editor and the results show for each operator.
 export const OPERATOR_LABELS = Object.freeze({
   eq: 'equals', ne: 'not equals', lt: 'less than', le: 'at most', gt: 'greater than', ge: 'at least',
-  in: 'one of', contains: 'contains', matches: 'matches', exists: 'exists', absent: 'is absent',
+  in: 'in', contains: 'contains', matches: 'matches', exists: 'exists', absent: 'is absent',
   type: 'type is', length: 'length is',
 });
 
@@ -229,7 +229,7 @@ function actualValues(row, answer, json) {
 // The row as one line of words: "status in 200-299", "json $.id equals 7", "header X exists".
 export function checkName(row) {
   const parts = [String(row.on ?? '?')];
-  if (row.on === 'header' || row.on === 'json') parts.push(String(row.target ?? ''));
+  if (!['status', 'time', 'body'].includes(row.on)) parts.push(String(row.target ?? ''));
   parts.push(OPERATOR_LABELS[row.op] ?? String(row.op ?? '?'));
   if (!UNARY.includes(row.op)) parts.push(String(row.value ?? ''));
   if (row.all) parts.push('(all)');

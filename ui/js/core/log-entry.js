@@ -209,6 +209,10 @@ function requestSummary(entry) {
   } else if (entry.error) {
     parts.push({ role: 'status', text: '✕ error', statusClass: 'res-err' });
   }
+  if (Array.isArray(entry.checks) && entry.checks.length > 0) {
+    const passed = entry.checks.filter((check) => check.passed).length;
+    parts.push({ role: 'status', text: `${passed}/${entry.checks.length} checks`, statusClass: passed === entry.checks.length ? 'res-2xx' : 'res-err' });
+  }
   if (request.collection) parts.push({ role: 'collection', text: request.collection, title: request.collection });
   return parts;
 }
@@ -268,6 +272,14 @@ function requestDetail(entry) {
       line('time', `${shown(elapsed)}ms`),
       line('size', size),
     ]));
+  }
+  if (Array.isArray(entry.checks) && entry.checks.length > 0) {
+    sections.push(section('Checks', entry.checks.map(({ name, passed, actual }) => (
+      line(`${passed ? '✓' : '✕'} ${shown(name)}`, actual ?? '—', passed ? '' : 'error')))));
+  }
+  if (Array.isArray(entry.captures) && entry.captures.length > 0) {
+    sections.push(section('Captures', entry.captures.map(({ variable, value }) => (
+      value === null || value === undefined ? line(`{{${shown(variable)}}}`, 'nothing found', 'unresolved') : line(`{{${shown(variable)}}}`, value)))));
   }
   if (entry.error) sections.push(section('Error', [line(null, entry.error.message, 'error')]));
   return sections;
