@@ -149,6 +149,52 @@ async function responseViews() {
   });
 }
 
+// The Checks editor tab with checks and captures (one row not understood), and the response's
+// Checks tab after a send, in a dark and a light theme.
+async function checksViews() {
+  const answer = {
+    status: 200, status_text: 'OK', elapsed_ms: 84,
+    headers: { 'content-type': 'application/json', 'x-request-id': 'req_8f2a' },
+    body: JSON.stringify({ access_token: 'eyJhbGciOi', user: { id: 42, roles: ['admin', 'billing'] }, items: [{ price: 5 }, { price: 25 }] }),
+  };
+  const login = request('l1', 'Log in', {
+    method: 'POST', url: 'https://auth.example.com/login',
+    checks: [
+      { enabled: true, on: 'status', target: '', op: 'in', value: '200-299', all: false },
+      { enabled: true, on: 'time', target: '', op: 'lt', value: '500', all: false },
+      { enabled: true, on: 'header', target: 'Content-Type', op: 'contains', value: 'json', all: false },
+      { enabled: true, on: 'json', target: '$.user.id', op: 'eq', value: '{{userId}}', all: false },
+      { enabled: true, on: 'json', target: '$.items[*].price', op: 'gt', value: '10', all: true },
+      { enabled: false, on: 'body', target: '', op: 'contains', value: 'error', all: false },
+      { enabled: true, on: 'cookie', target: 'sid', op: 'exists', value: '', all: false },
+    ],
+    captures: [
+      { enabled: true, var: 'token', from: 'json', target: '$.access_token', scope: 'environment' },
+      { enabled: true, var: 'requestId', from: 'header', target: 'X-Request-Id', scope: 'collection' },
+      { enabled: true, var: 'session', from: 'regex', target: 'session=(\\w+)', scope: 'environment' },
+    ],
+  });
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await resetWorkspace(page, [{ id: 'a', name: 'Auth', open: true, baseUrl: '', requests: [login] }]);
+    await page.evaluate(async () => {
+      const { store } = await import('/js/store.js');
+      store.state.environments = [{ id: 'e', name: 'Local', vars: [{ k: 'userId', v: '42' }] }];
+      store.state.activeEnvId = 'e';
+    });
+    await page.click('.req-item[data-req="l1"]');
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('#tabs-row .tab[data-tab="checks"]');
+      await saveScreenshot(page, `${theme}-checks-editor`);
+      await page.click('#send-btn');
+      await page.waitForSelector('#res-status-pill.res-2xx');
+      await page.click('.res-tab[data-restab="checks"]');
+      await saveScreenshot(page, `${theme}-response-checks`);
+    }
+  });
+}
+
 // The console expanded with rows of every kind and one detail open.
 async function consoleViews() {
   const page = (await openApp(harness)).page;
@@ -403,6 +449,7 @@ try {
   await environmentViews();
   await consoleViews();
   await responseViews();
+  await checksViews();
   console.log(`screenshots in ${SCREENSHOT_DIR}`);
 } finally {
   await harness.close();

@@ -354,3 +354,14 @@ export function outcomeLogMembers(outcome) {
     captures: (outcome?.captures ?? []).map(({ var: variable, value }) => ({ variable, value })),
   };
 }
+
+// The operator a row keeps when its source changes: its own when the new source offers it,
+// else the first the source offers. An unknown source keeps it.
+export function operatorFor(on, op) {
+  const offered = OPERATORS_OF[on];
+  return !offered || offered.includes(op) ? op : offered[0];
+}
+
+// The editable members of each kind of row.
+export const CHECK_FIELDS = Object.freeze(['on', 'target', 'op', 'value', 'all']);
+export const CAPTURE_FIELDS = Object.freeze(['var', 'from', 'target', 'scope']);
