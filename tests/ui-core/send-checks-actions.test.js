@@ -4,7 +4,7 @@ import { fake, resetPage, request, collection } from './support/page.js';
 import { store } from '../../ui/js/store.js';
 import { loadRequest } from '../../ui/js/actions/tabs.js';
 import { sendRequest } from '../../ui/js/actions/send.js';
-import { CREDENTIAL_MASK } from '../../ui/js/core/log-entry.js';
+import { CREDENTIAL_MASK, consoleRow } from '../../ui/js/core/log-entry.js';
 
 const loggedEntries = () => fake.calls.filter((call) => call.name === 'append_log').map((call) => JSON.parse(call.args.line));
 
@@ -53,6 +53,12 @@ test('a send runs its checks and captures: the log and the tab hold verdicts, th
   ]);
   const { outcome } = store.activeTabRecord.response;
   assert.equal(outcome.captures[2].problem, 'no match');
+  const row = consoleRow(store.consoleLogs[0]);
+  assert.deepEqual(row.summary.find((part) => part.text.endsWith('checks')), { role: 'status', text: '2/4 checks', statusClass: 'res-err' });
+  assert.deepEqual(row.sections.filter((part) => ['Checks', 'Captures'].includes(part.title)).map((part) => part.lines.map((l) => `${l.key} → ${l.value}`)), [
+    ['✓ status in 200-299 → 200', `✓ json $.token exists → ${CREDENTIAL_MASK}`, '✕ json $.user.id equals 6 → 5', '✕ cookie sid exists → —'],
+    [`{{token}} → ${CREDENTIAL_MASK}`, '{{session}} → s-1', '{{missing}} → nothing found'],
+  ]);
   assert.equal(store.state.collections[0].requests[0].checks[3].future, 'kept', 'an unknown row is kept as it was');
 });
 
