@@ -195,6 +195,35 @@ async function checksViews() {
   });
 }
 
+// The runner panel after a run of two iterations, one check failing.
+async function runnerViews() {
+  const answer = { status: 200, status_text: 'OK', elapsed_ms: 31, headers: { 'content-type': 'application/json' }, body: '{"id":7,"items":[1,2,3]}' };
+  const requests = [
+    request('r1', 'Log in', { method: 'POST', url: '/login', captures: [{ var: 'token', from: 'json', target: '$.id', scope: 'collection' }] }),
+    request('r2', 'List orders', { url: '/orders', checks: [{ on: 'status', op: 'eq', value: '200' }, { on: 'json', target: '$.items', op: 'length', value: '3' }] }),
+    request('r3', 'Get order', { url: '/orders/7', checks: [{ on: 'json', target: '$.id', op: 'eq', value: '8' }] }),
+    request('r4', 'Health', { method: 'HEAD', url: '/health' }),
+  ];
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await resetWorkspace(page, [{ id: 'a', name: 'Orders API', open: true, baseUrl: 'https://orders.example.com', requests }]);
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.hover('.col-header[data-col="a"]');
+      await page.click('.col-header[data-col="a"] .col-dots-btn');
+      await page.click('.col-menu-item:has-text("Run")');
+      await page.uncheck('.runner-tick[value="r4"]');
+      await page.fill('#runner-iterations', '2');
+      await page.click('#runner-start');
+      await page.waitForFunction(() => document.querySelector('#runner-summary').textContent.startsWith('Completed'));
+      await page.waitForTimeout(400);
+      await saveScreenshot(page, `${theme}-runner`);
+      await page.click('#runner-close');
+      await page.waitForTimeout(400);
+    }
+  });
+}
+
 // The console expanded with rows of every kind and one detail open.
 async function consoleViews() {
   const page = (await openApp(harness)).page;
@@ -450,6 +479,7 @@ try {
   await consoleViews();
   await responseViews();
   await checksViews();
+  await runnerViews();
   console.log(`screenshots in ${SCREENSHOT_DIR}`);
 } finally {
   await harness.close();
