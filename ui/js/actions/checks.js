@@ -37,11 +37,13 @@ function setVariable(assignment, collection) {
 }
 
 // Runs the request's checks and captures on the answer and sets what was captured. composed:
-// the send's composition (for what its log masked). Returns the outcome of checkAnswer, each
-// capture that could not be set carrying why; null when the request has neither.
-export function checkSentAnswer({ request, collection, composed, answer }) {
+// the send's composition (for what its log masked); credentialNames: the collection's
+// credential variables, when the caller has them already (a run works them out once). Returns
+// the outcome of checkAnswer, each capture that could not be set carrying why; null when the
+// request has neither.
+export function checkSentAnswer({ request, collection, composed, answer, credentialNames = null }) {
   if (!request?.checks?.length && !request?.captures?.length) return null;
-  const secretNames = new Set([...credentialVariableNames(collection), ...(composed?.secretNames ?? [])]);
+  const secretNames = new Set([...(credentialNames ?? credentialVariableNames(collection)), ...(composed?.secretNames ?? [])]);
   const outcome = checkAnswer({ request, answer, env: getEnv(store.state), secretNames, secrets: composed?.secrets ?? [] });
   const unset = outcome.assignments.filter((assignment) => !setVariable(assignment, collection));
   for (const capture of outcome.captures) {

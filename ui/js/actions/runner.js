@@ -4,7 +4,7 @@
 // run replaces the last one's results.
 import { getEnv, getReqById } from '../core/model.js';
 import { resolveEffectiveAuth } from '../core/auth.js';
-import { composeSend } from '../core/compose.js';
+import { composeSend, credentialVariableNames } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
 import { outcomeLogMembers } from '../core/checks.js';
@@ -43,15 +43,16 @@ function pause(ms) {
   }).finally(() => { wakeDelay = null; });
 }
 
-// One send of a run: what the Send button does, for a stored request. Returns the result row.
-async function runOne(request, collection, iteration) {
+// One send of a run: what the Send button does, for a stored request. Returns the result row
+// and the log write, which goes on while the next request is sent (appends keep their order).
+async function runOne(request, collection, iteration, credentialNames) {
   const base = { iteration, requestId: request.id, name: request.name, method: request.method };
   const composed = composeSend({
     request, urlText: request.url, collection,
     auth: resolveEffectiveAuth(request.auth, collection), env: getEnv(store.state),
   });
   if (!composed) {
-    return { ...base, url: '', status: null, statusText: '', elapsed_ms: 0, size: '', error: 'no URL to send', checks: [], captures: [] };
+    return { result: { ...base, url: '', status: null, statusText: '', elapsed_ms: 0, size: '', error: 'no URL to send', checks: [], captures: [] }, logged: null };
   }
   const { request: logged, vars } = composed;
   const requestId = crypto.randomUUID();
@@ -61,7 +62,7 @@ async function runOne(request, collection, iteration) {
   try {
     const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
     const record = responseRecord(answer);
-    record.outcome = checkSentAnswer({ request, collection, composed, answer });
+    record.outcome = checkSentAnswer({ request, collection, composed, answer, credentialNames });
     const outcome = outcomeLogMembers(record.outcome);
     members = requestLogMembers({
       request: logged, vars,
@@ -81,8 +82,7 @@ async function runOne(request, collection, iteration) {
   } finally {
     inFlight = null;
   }
-  await writeLog(members, { composed });
-  return result;
+  return { result, logged: writeLog(members, { composed }) };
 }
 
 // options: { colId, requestIds (in the order to send; default every request of the
@@ -109,6 +109,9 @@ export async function startRun({ colId, requestIds, iterations = 1, delayMs = 0,
   store.run = run;
   notify('run', { started: true });
 
+  // The variables the collection puts into credentials, for masking: worked out once.
+  const credentialNames = credentialVariableNames(collection);
+  let logged = null;
   let ended = 'completed';
   outer: for (let iteration = 1; iteration <= rounds; iteration += 1) {
     for (const id of ids) {
@@ -119,7 +122,9 @@ export async function startRun({ colId, requestIds, iterations = 1, delayMs = 0,
       }
       const request = getReqById(store.state, id);
       if (!request) continue;
-      const result = await runOne(request, collection, iteration);
+      const sent = await runOne(request, collection, iteration, credentialNames);
+      const { result } = sent;
+      logged = sent.logged ?? logged;
       run.results.push(result);
       run.durationMs = Date.now() - started;
       notify('run', { result });
@@ -133,6 +138,8 @@ export async function startRun({ colId, requestIds, iterations = 1, delayMs = 0,
       }
     }
   }
+  // The run ends once its last line is in the log.
+  await logged;
   run.ended = ended;
   run.durationMs = Date.now() - started;
   notify('run', { ended });
