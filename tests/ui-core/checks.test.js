@@ -199,3 +199,13 @@ test('values are masked where the log would mask them, and cut at the limit else
   const failing = checkAnswer({ request, answer: { ...answer, status: 401 }, secretNames });
   assert.deepEqual([failing.captures, failing.assignments], [[], []], 'an answer of 400 or more captures nothing');
 });
+
+test('a capture from an unknown source counts as a failed check, whatever the answer', () => {
+  const request = { checks: [{ on: 'status', op: 'eq', value: '200' }], captures: [{ var: 'sid', from: 'cookie', target: 'sid' }, { enabled: false, var: 'x', from: 'cookie' }] };
+  for (const status of [200, 500]) {
+    const outcome = checkAnswer({ request, answer: { status, headers: {}, body: '', elapsed_ms: 1 } });
+    assert.deepEqual(outcome.checks.slice(1).map(({ name, passed, problem }) => ({ name, passed, problem })), [
+      { name: 'capture sid from cookie', passed: false, problem: 'not understood' },
+    ], String(status));
+  }
+});

@@ -324,6 +324,14 @@ export function checkVariables(row) {
   return tokenNames(row.value);
 }
 
+// A capture from a source the program does not know never fails silently: it counts as a
+// failed check, whatever the answer.
+function misunderstoodCaptures(rows) {
+  return (rows ?? []).flatMap((row, index) => (rowIsOn(row) && !CAPTURE_SOURCES.includes(row.from)
+    ? [{ index, name: `capture ${row.var ?? ''} from ${row.from ?? ''}`, passed: false, actual: null, problem: 'not understood', understood: false, capture: true }]
+    : []));
+}
+
 // Everything a send's answer gives: the verdicts of the request's checks and what its captures
 // found, each value masked as the log masks it (shownValue), and the raw values to set.
 // secretNames: variables put into a credential; secrets: values the send's log masked. A
@@ -340,7 +348,10 @@ export function checkAnswer({ request, answer, env = null, secretNames = new Set
   ].filter(Boolean);
   const masking = (variables) => ({ variables, secretNames, secrets: hidden });
   return {
-    checks: verdicts.map((verdict) => ({ ...verdict, actual: shownValue(verdict.actual, masking(checkVariables(request.checks[verdict.index]))) })),
+    checks: [
+      ...verdicts.map((verdict) => ({ ...verdict, actual: shownValue(verdict.actual, masking(checkVariables(request.checks[verdict.index]))) })),
+      ...misunderstoodCaptures(request?.captures),
+    ],
     captures: found.map((capture) => ({ ...capture, value: shownValue(capture.value, masking([capture.var])) })),
     assignments,
   };
