@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libnghttp2-dev libicu-dev libssl-dev nlohmann-json3-dev
   googletest libgtest-dev
   xvfb xauth imagemagick webkit2gtk-driver chromium
-  openssl curl fonts-dejavu-core fonts-noto-color-emoji fonts-symbola fonts-droid-fallback
+  openssl curl libxml2-utils fonts-dejavu-core fonts-noto-color-emoji fonts-symbola fonts-droid-fallback
   dbus-x11 at-spi2-core
   dpkg-dev lintian desktop-file-utils appstream
 )

@@ -149,6 +149,81 @@ async function responseViews() {
   });
 }
 
+// The Checks editor tab with checks and captures (one row not understood), and the response's
+// Checks tab after a send, in a dark and a light theme.
+async function checksViews() {
+  const answer = {
+    status: 200, status_text: 'OK', elapsed_ms: 84,
+    headers: { 'content-type': 'application/json', 'x-request-id': 'req_8f2a' },
+    body: JSON.stringify({ access_token: 'eyJhbGciOi', user: { id: 42, roles: ['admin', 'billing'] }, items: [{ price: 5 }, { price: 25 }] }),
+  };
+  const login = request('l1', 'Log in', {
+    method: 'POST', url: 'https://auth.example.com/login',
+    checks: [
+      { enabled: true, on: 'status', target: '', op: 'in', value: '200-299', all: false },
+      { enabled: true, on: 'time', target: '', op: 'lt', value: '500', all: false },
+      { enabled: true, on: 'header', target: 'Content-Type', op: 'contains', value: 'json', all: false },
+      { enabled: true, on: 'json', target: '$.user.id', op: 'eq', value: '{{userId}}', all: false },
+      { enabled: true, on: 'json', target: '$.items[*].price', op: 'gt', value: '10', all: true },
+      { enabled: false, on: 'body', target: '', op: 'contains', value: 'error', all: false },
+      { enabled: true, on: 'cookie', target: 'sid', op: 'exists', value: '', all: false },
+    ],
+    captures: [
+      { enabled: true, var: 'token', from: 'json', target: '$.access_token', scope: 'environment' },
+      { enabled: true, var: 'requestId', from: 'header', target: 'X-Request-Id', scope: 'collection' },
+      { enabled: true, var: 'session', from: 'regex', target: 'session=(\\w+)', scope: 'environment' },
+    ],
+  });
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await resetWorkspace(page, [{ id: 'a', name: 'Auth', open: true, baseUrl: '', requests: [login] }]);
+    await page.evaluate(async () => {
+      const { store } = await import('/js/store.js');
+      store.state.environments = [{ id: 'e', name: 'Local', vars: [{ k: 'userId', v: '42' }] }];
+      store.state.activeEnvId = 'e';
+    });
+    await page.click('.req-item[data-req="l1"]');
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.click('#tabs-row .tab[data-tab="checks"]');
+      await saveScreenshot(page, `${theme}-checks-editor`);
+      await page.click('#send-btn');
+      await page.waitForSelector('#res-status-pill.res-2xx');
+      await page.click('.res-tab[data-restab="checks"]');
+      await saveScreenshot(page, `${theme}-response-checks`);
+    }
+  });
+}
+
+// The runner panel after a run of two iterations, one check failing.
+async function runnerViews() {
+  const answer = { status: 200, status_text: 'OK', elapsed_ms: 31, headers: { 'content-type': 'application/json' }, body: '{"id":7,"items":[1,2,3]}' };
+  const requests = [
+    request('r1', 'Log in', { method: 'POST', url: '/login', captures: [{ var: 'token', from: 'json', target: '$.id', scope: 'collection' }] }),
+    request('r2', 'List orders', { url: '/orders', checks: [{ on: 'status', op: 'eq', value: '200' }, { on: 'json', target: '$.items', op: 'length', value: '3' }] }),
+    request('r3', 'Get order', { url: '/orders/7', checks: [{ on: 'json', target: '$.id', op: 'eq', value: '8' }] }),
+    request('r4', 'Health', { method: 'HEAD', url: '/health' }),
+  ];
+  await withApp({ sendAnswer: answer }, async (page) => {
+    await page.evaluate(() => document.fonts.ready);
+    await resetWorkspace(page, [{ id: 'a', name: 'Orders API', open: true, baseUrl: 'https://orders.example.com', requests }]);
+    for (const theme of ['midnight', 'light']) {
+      await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+      await page.hover('.col-header[data-col="a"]');
+      await page.click('.col-header[data-col="a"] .col-dots-btn');
+      await page.click('.col-menu-item:has-text("Run")');
+      await page.uncheck('.runner-tick[value="r4"]');
+      await page.fill('#runner-iterations', '2');
+      await page.click('#runner-start');
+      await page.waitForFunction(() => document.querySelector('#runner-summary').textContent.startsWith('Completed'));
+      await page.waitForTimeout(400);
+      await saveScreenshot(page, `${theme}-runner`);
+      await page.click('#runner-close');
+      await page.waitForTimeout(400);
+    }
+  });
+}
+
 // The console expanded with rows of every kind and one detail open.
 async function consoleViews() {
   const page = (await openApp(harness)).page;
@@ -403,6 +478,8 @@ try {
   await environmentViews();
   await consoleViews();
   await responseViews();
+  await checksViews();
+  await runnerViews();
   console.log(`screenshots in ${SCREENSHOT_DIR}`);
 } finally {
   await harness.close();

@@ -14,6 +14,8 @@
 //   holdAppends:  true              append_log answers only at window.__fake.releaseAppends()
 //   sendAnswer:   RequestResponse   what send_request resolves with (a 200 with "{}" if unset)
 //   sendError:    message           send_request rejects with the message
+//   answerFor:    (opts) => RequestResponse   answers each send by what it sends (set in the
+//                                   page, since a function does not travel in options)
 //   holdSends:    true              send_request answers only at window.__fake.answerSend(answer),
 //                                   or rejects with "cancelled" at cancel_request of its requestId
 export function installFakeHost(options) {
@@ -56,6 +58,7 @@ export function installFakeHost(options) {
     send_request: ({ opts }) => {
       if (config.holdSends) return new Promise((resolve, reject) => heldSends.push({ requestId: opts?.requestId, resolve, reject }));
       if (config.sendError !== undefined) throw config.sendError;
+      if (typeof config.answerFor === 'function') return config.answerFor(opts);
       return config.sendAnswer ?? { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: '{}', elapsed_ms: 1 };
     },
     // Ends a held send as the host does: the send rejects with "cancelled".

@@ -33,9 +33,9 @@ test('help: sections in order, rows with their emphasis, the tip and the footer'
   }));
   assert.deepEqual(help, {
     sections: ['Getting started', 'Collections & requests', 'Building a request', 'Auth — two-panel layout', 'Collection settings',
-      'Environments & variables', 'Response & console', 'Themes', 'Logging'],
-    rows: 32,
-    menuRow: 'Click ⋯ on any collection header to access: Rename, Edit collection (base URL & auth), Add request, and Delete collection.',
+      'Environments & variables', 'Response & console', 'Checks & runs', 'Themes', 'Logging'],
+    rows: 35,
+    menuRow: 'Click ⋯ on any collection header to access: Rename, Edit collection (base URL & auth), Add request, Run, and Delete collection.',
     // The badge stands on the collection's header line, after the name.
     baseUrlRow: 'Base URL — set a Base URL on a collection so that relative-path requests (e.g. /health) automatically prepend it. '
       + 'Supports {{variables}}. A badge appears beside the collection name in the sidebar.',

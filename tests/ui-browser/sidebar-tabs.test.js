@@ -289,7 +289,7 @@ test('collection menu: placed below its button, never closer than 180 px to the 
     assert.ok(Math.abs(menu.left - left(box)) < 0.5, `${name}: left ${menu.left}`);
     assert.ok(menu.right <= width, `${name}: the menu stays inside the window`);
     assert.deepEqual(await page.$$eval('.col-menu-item', (els) => els.map((el) => el.textContent)),
-      ['✎Rename', '⚙Edit collection', '+Add request', '✕Delete collection']);
+      ['✎Rename', '⚙Edit collection', '+Add request', '▶Run', '✕Delete collection']);
     await page.click('#topbar', { position: { x: 2, y: 2 } });
   }
   await page.$eval('#sidebar', (el) => { el.style.width = ''; });

@@ -19,6 +19,7 @@ import { wireImport } from './view/import.js';
 import { wireHelp } from './view/help.js';
 import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
+import { wireRunner, openRunner } from './view/runner.js';
 
 const $ = window.jQuery;
 
@@ -33,7 +34,7 @@ function wireControls() {
   applyStoredTheme();
   wireFileStatus();
   wireContextMenuBlock();
-  wireSidebar({ openColSettings });
+  wireSidebar({ openColSettings, openRunner });
   wireEditor();
   wireRequestCode();
   wireResponse();
@@ -41,6 +42,7 @@ function wireControls() {
   wireImport();
   wireHelp();
   wireConsole();
+  wireRunner();
   wireLogoPulse();
 }
 

@@ -18,6 +18,8 @@ const TOPICS = Object.freeze([
   'response', // a response arrived for a tab
   'console', // the console's entries
   'environments', // the environments and the active one
+  // a collection run; detail { started }, { result } after each send, { ended }
+  'run',
 ]);
 
 const events = new EventTarget();
@@ -39,6 +41,9 @@ export const store = {
   activeTabIdx: -1,
   // The console's entries, oldest first.
   consoleLogs: [],
+  // The last collection run, running or ended, or null: { collectionId, collection, startedAt,
+  // iterations, planned, results, ended (null while running), durationMs }.
+  run: null,
   // The record of the active request tab, or null with no tab open.
   get activeTabRecord() {
     return this.tabs[this.activeTabIdx] ?? null;

@@ -7,6 +7,7 @@ import { alignPathVariables } from '../core/tabs.js';
 import { store, notify } from '../store.js';
 import { saveCurrentToState, prepareEditorTab } from './tabs.js';
 import { rowEdits } from './rows.js';
+import { newCheckRow, newCaptureRow, operatorFor, CHECK_FIELDS, CAPTURE_FIELDS } from '../core/checks.js';
 
 function edited(field) {
   notify('draft', { field });
@@ -56,6 +57,32 @@ function paramsEdited(change) {
 export const paramRowEdits = rowEdits(paramsEdited);
 export const headerRowEdits = rowEdits(() => edited('headers'));
 export const formRowEdits = rowEdits(() => edited('formData'));
+
+// Edits of a list of the working copy that a request may lack (older files have no checks):
+// the list is made by the first row added, so that merely looking changes no file.
+function optionalListEdits(name, options, beforeField = () => {}) {
+  const edits = rowEdits(() => edited(name), options);
+  const rows = () => store.current?.[name] ?? [];
+  return {
+    setField: (idx, field, value) => {
+      beforeField(rows()[idx], field, value);
+      edits.setField(rows(), idx, field, value);
+    },
+    switchRow: (idx, on) => edits.switchRow(rows(), idx, on),
+    add: () => {
+      if (!store.current) return;
+      if (!Array.isArray(store.current[name])) store.current[name] = [];
+      edits.add(store.current[name]);
+    },
+    remove: (idx) => edits.remove(rows(), idx),
+  };
+}
+
+// A check whose source changes takes an operator that source offers.
+export const checkRowEdits = optionalListEdits('checks', { fields: CHECK_FIELDS, blank: newCheckRow }, (row, field, value) => {
+  if (row && field === 'on') row.op = operatorFor(value, row.op);
+});
+export const captureRowEdits = optionalListEdits('captures', { fields: CAPTURE_FIELDS, blank: newCaptureRow });
 
 export function setPathVariable(name, value) {
   const row = store.current?.pathParams?.find((candidate) => candidate.k === name);

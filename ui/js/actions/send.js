@@ -6,10 +6,12 @@ import { composeSend } from '../core/compose.js';
 import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
 import { errorText } from '../core/error-text.js';
+import { outcomeLogMembers } from '../core/checks.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
 import { writeLog } from './console.js';
+import { checkSentAnswer } from './checks.js';
 
 // Tabs with a send in flight, each with the id the host knows that send by; a second send of
 // the same tab waits for the first to end.
@@ -66,11 +68,14 @@ export async function sendRequest() {
   try {
     const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
     const record = responseRecord(answer);
+    const outcome = checkSentAnswer({ request: tab.current, collection: getColForReq(store.state, tab.reqId), composed, answer });
+    record.outcome = outcome;
     keepResponse(tab, record);
     notify('response', { tab });
     members = requestLogMembers({
       request, vars,
       response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size, timings: answer.timings },
+      ...outcomeLogMembers(outcome),
     });
   } catch (error) {
     keepResponse(tab, null);

@@ -2,7 +2,7 @@
 // authentication in force and the active environment, what goes to the host and what the log
 // records. Pure: every sender (the Send button, and later a runner or a copy as cURL) uses it.
 import { createVarTracker, resolveVars, tokenNames } from './variables.js';
-import { authHeader } from './auth.js';
+import { authHeader, resolveEffectiveAuth } from './auth.js';
 import { rowIsOn } from './rows.js';
 import { bodySizeLabel } from './text-size.js';
 import { CREDENTIAL_MASK } from './credentials.js';
@@ -119,14 +119,16 @@ function maskedForLog({ headers, authName, tracker, env, url, urlText, collectio
     resolvedHeaders: Object.fromEntries(maskedHeaders.filter(([name]) => !NOT_LOGGED.includes(name))),
     vars: tracker.resolutions.map((resolution) => loggedResolution(resolution, secretNames)),
     secrets,
+    secretNames: [...secretNames],
   };
 }
 
 // inputs: { request (the working copy), urlText, collection, auth: { auth, inherited }, env }.
-// Returns null when there is no URL to send; else { opts, request, vars, secrets, maskedHeaders }
-// — the host's RequestOptions, the log entry's request record and variable resolutions with
-// every credential masked, the texts masked there (to mask them in a failure's text too), and
-// every header of opts as the log would show it (the fixed ones too), for copies of the send.
+// Returns null when there is no URL to send; else { opts, request, vars, secrets, secretNames,
+// maskedHeaders } — the host's RequestOptions, the log entry's request record and variable
+// resolutions with every credential masked, the texts masked there (to mask them in a failure's
+// text too), the variables whose values were masked, and every header of opts as the log would
+// show it (the fixed ones too), for copies of the send.
 export function composeSend({ request, urlText, collection, auth: effective, env }) {
   const tracker = createVarTracker(env);
   const { resolve } = tracker;
@@ -172,6 +174,21 @@ export function composeSend({ request, urlText, collection, auth: effective, env
     },
     vars: logged.vars,
     secrets: logged.secrets,
+    secretNames: logged.secretNames,
     maskedHeaders: logged.headers,
   };
+}
+
+// The variables any request of the collection puts into a credential: a value taken into one
+// of them is a secret wherever it shows, whichever request captured it. Names do not depend on
+// values, so the requests are composed without an environment.
+export function credentialVariableNames(collection) {
+  const names = new Set();
+  for (const request of collection?.requests ?? []) {
+    const composed = composeSend({
+      request, urlText: request.url, collection, auth: resolveEffectiveAuth(request.auth, collection), env: null,
+    });
+    for (const name of composed?.secretNames ?? []) names.add(name);
+  }
+  return names;
 }

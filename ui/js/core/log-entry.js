@@ -86,6 +86,20 @@ export function maskFailureText(text, { sentUrl = '', loggedUrl = sentUrl, secre
   return pieces.map((piece) => maskSecrets(piece, secrets)).join(loggedUrl);
 }
 
+// A value taken from an answer (a check's actual value, a captured value) is shown at most this
+// long.
+export const SHOWN_VALUE_MAX = 200;
+
+// Such a value as shown and logged: the mask where the log would mask it — it belongs to a
+// variable put into a credential (`variables` among `secretNames`), or equals a value masked
+// (`secrets`) — else cut at SHOWN_VALUE_MAX characters. null (nothing there) stays null.
+export function shownValue(value, { variables = [], secretNames = new Set(), secrets = [] } = {}) {
+  if (value === null || value === undefined) return null;
+  const text = String(value);
+  if (variables.some((name) => secretNames.has(name)) || (text !== '' && secrets.includes(text))) return CREDENTIAL_MASK;
+  return [...text].length > SHOWN_VALUE_MAX ? `${[...text].slice(0, SHOWN_VALUE_MAX).join('')}…` : text;
+}
+
 // A server error is worth a second look; a client error is the caller's business.
 export function requestLevel(status) {
   return status >= 500 ? 'warn' : 'info';
@@ -102,8 +116,10 @@ function failureOf(error, masking) {
 // The members of a send's entry in their written order. With `error` (the host's message, or
 // an exception) the send failed; else `response` is { status, statusText, elapsed_ms, size }.
 // `request` comes masked from the composition; `sentUrl` (the URL as sent) and `secrets` (the
-// texts the composition masked) mask the failure's text the same way.
-export function requestLogMembers({ request, vars = [], response, error, sentUrl = '', secrets = [] }) {
+// texts the composition masked) mask the failure's text the same way. `checks` ({ name, passed,
+// actual }) and `captures` ({ variable, value }), already masked, follow the response when the
+// request has any; a failed check leaves the level as the status sets it.
+export function requestLogMembers({ request, vars = [], response, error, sentUrl = '', secrets = [], checks = [], captures = [] }) {
   if (error !== undefined && error !== null) {
     return { level: 'error', request, vars, error: failureOf(error, { sentUrl, loggedUrl: request?.url, secrets }) };
   }
@@ -117,6 +133,8 @@ export function requestLogMembers({ request, vars = [], response, error, sentUrl
       // Where the time went, when the host measured it; after the members above.
       ...(response.timings ? { timings: response.timings } : {}),
     },
+    ...(checks.length ? { checks } : {}),
+    ...(captures.length ? { captures } : {}),
   };
 }
 
@@ -191,6 +209,10 @@ function requestSummary(entry) {
   } else if (entry.error) {
     parts.push({ role: 'status', text: '✕ error', statusClass: 'res-err' });
   }
+  if (Array.isArray(entry.checks) && entry.checks.length > 0) {
+    const passed = entry.checks.filter((check) => check.passed).length;
+    parts.push({ role: 'status', text: `${passed}/${entry.checks.length} checks`, statusClass: passed === entry.checks.length ? 'res-2xx' : 'res-err' });
+  }
   if (request.collection) parts.push({ role: 'collection', text: request.collection, title: request.collection });
   return parts;
 }
@@ -250,6 +272,14 @@ function requestDetail(entry) {
       line('time', `${shown(elapsed)}ms`),
       line('size', size),
     ]));
+  }
+  if (Array.isArray(entry.checks) && entry.checks.length > 0) {
+    sections.push(section('Checks', entry.checks.map(({ name, passed, actual }) => (
+      line(`${passed ? '✓' : '✕'} ${shown(name)}`, actual ?? '—', passed ? '' : 'error')))));
+  }
+  if (Array.isArray(entry.captures) && entry.captures.length > 0) {
+    sections.push(section('Captures', entry.captures.map(({ variable, value }) => (
+      value === null || value === undefined ? line(`{{${shown(variable)}}}`, 'nothing found', 'unresolved') : line(`{{${shown(variable)}}}`, value)))));
   }
   if (entry.error) sections.push(section('Error', [line(null, entry.error.message, 'error')]));
   return sections;

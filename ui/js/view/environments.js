@@ -132,7 +132,8 @@ function onEnvironmentsChange({ change, envId }) {
   drawActiveEnvName();
   if (change === 'variables') showVarCount(envId);
   else if (change === 'renamed') showName(envId);
-  else renderEnvModal();
+  // Captures change variables at every send of a run: the cards follow only while shown.
+  else if (change !== 'captured' || $(MODAL).hasClass('open')) renderEnvModal();
 }
 
 // A workspace read from a file (or the seed at start) brings its own environments.

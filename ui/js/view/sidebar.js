@@ -17,8 +17,9 @@ const $ = window.jQuery;
 const MENU_EDGE_ROOM = 180;
 const MENU_GAP = 2;
 
-// The collection settings modal, handed over by the composition root.
+// The collection settings modal and the runner panel, handed over by the composition root.
 let openColSettings = () => {};
+let openRunner = () => {};
 
 function buildCollectionHeader(col) {
   const header = element('div', col.open ? 'col-header open' : 'col-header');
@@ -287,6 +288,7 @@ function openCollectionMenu(button, colId) {
     menuEntry('✎', 'Rename', () => askRename(colId)),
     menuEntry('⚙', 'Edit collection', () => openColSettings(findCollection(store.state, colId))),
     menuEntry('+', 'Add request', () => newRequest(colId)),
+    menuEntry('▶', 'Run', () => openRunner(colId)),
     element('div', 'col-menu-sep'),
     menuEntry('✕', 'Delete collection', () => askDeleteCollection(colId), 'danger'),
   );
@@ -327,8 +329,9 @@ async function askNewCollection() {
   openColSettings(findCollection(store.state, colId));
 }
 
-export function wireSidebar({ openColSettings: openSettings } = {}) {
+export function wireSidebar({ openColSettings: openSettings, openRunner: openRun } = {}) {
   if (openSettings) openColSettings = openSettings;
+  if (openRun) openRunner = openRun;
   onChange('workspace', onWorkspaceChange);
   onChange('tabs', markActiveRequest);
   closeOnOutsideClick('.col-menu', closeAllMenus);

@@ -1,7 +1,7 @@
 // The request editor: name bar, method, URL field, the editor tabs (Params, Headers, Body,
 // Auth) and their counters, all showing the active tab's working copy.
 import { methodOf } from '../../core/model.js';
-import { countActiveRows } from '../../core/rows.js';
+import { countActiveRows, rowIsOn } from '../../core/rows.js';
 import { store, onChange } from '../../store.js';
 import { chooseEditorTab } from '../../actions/tabs.js';
 import { typeName, commitName, setUrl } from '../../actions/draft.js';
@@ -11,6 +11,7 @@ import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
 import { buildBodyTab } from './body-tab.js';
 import { showMethod, wireMethodSelect } from './method-select.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
+import { buildChecksTab } from './checks-tab.js';
 
 const $ = window.jQuery;
 
@@ -19,6 +20,7 @@ const TAB_BUILDERS = {
   headers: buildHeadersTab,
   body: buildBodyTab,
   auth: buildAuthPanel,
+  checks: buildChecksTab,
 };
 
 function showCount($badge, count) {
@@ -28,6 +30,7 @@ function showCount($badge, count) {
 function updateCounts() {
   showCount($('#cnt-params'), countActiveRows(store.current?.params));
   showCount($('#cnt-headers'), countActiveRows(store.current?.headers));
+  showCount($('#cnt-checks'), (store.current?.checks ?? []).filter(rowIsOn).length);
 }
 
 function renderTab() {
@@ -73,7 +76,7 @@ function onDraftEdit({ field }) {
   } else if (field === 'params') {
     $('#url-input').val(store.current.url);
     updateCounts();
-  } else if (field === 'headers') {
+  } else if (field === 'headers' || field === 'checks') {
     updateCounts();
   } else if (field === 'bodyType') {
     renderTab();

@@ -10,6 +10,7 @@ import { copyText } from '../widgets/clipboard.js';
 import { wireDragResize } from '../widgets/drag-resize.js';
 import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
+import { showChecks } from './checks-view.js';
 
 const $ = window.jQuery;
 
@@ -23,6 +24,7 @@ const MAX_SHARE = 0.75;
 function hideResponse() {
   leaveBody();
   showTimings(null);
+  showChecks(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
 }
 
@@ -40,6 +42,7 @@ function showResponseTab(id) {
   $('#res-tabs .res-tab').removeClass('active').filter(`[data-restab="${id}"]`).addClass('active');
   $('#res-body').toggle(id === 'body');
   $('#res-headers-panel').toggle(id === 'headers');
+  $('#res-checks-panel').toggle(id === 'checks');
 }
 
 function showPanel() {
@@ -63,6 +66,7 @@ function showTabResponse(record, { fresh = false } = {}) {
   showBody(record.text);
   $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
   renderResHeaders(record.hdrs);
+  showChecks(record.outcome);
 }
 
 function showWaiting() {
@@ -71,6 +75,7 @@ function showWaiting() {
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
+  showChecks(null);
   $('#res-body').text('Sending...');
   $('#res-copy-btn, #res-export-btn').hide();
 }
@@ -80,6 +85,7 @@ function showFailure(message) {
   leaveBody();
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
+  showChecks(null);
   $('#res-body').text(`Request failed: ${message}`);
   $('#res-copy-btn, #res-export-btn').hide();
   renderResHeaders([]);
