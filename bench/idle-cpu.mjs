@@ -62,7 +62,7 @@ function rootWindow(display) {
 }
 
 async function setInUse(display, app, inUse) {
-  const [window] = xdotool(display, 'search', '--name', '^Korvane$').split('\n');
+  const [window] = xdotool(display, 'search', '--onlyvisible', '--name', '^Korvane$').split('\n');
   if (inUse) {
     xdotool(display, 'mousemove', '--window', window, '200', '200');
     xdotool(display, 'windowfocus', '--sync', window);
