@@ -98,6 +98,7 @@ async function measure({ count, round, step, collections, requests, jumps, ws, s
       });
     }));
   }
+  figures.lastShown = list.querySelector('.collection:last-child .req-item:last-child .req-name')?.textContent;
   // The jumps: the same three figures for each, with the big workspace, then the small one.
   const { replaceWorkspace } = await import('/js/actions/datafile.js');
   const jumpAcross = async (name) => {
@@ -116,8 +117,13 @@ async function measure({ count, round, step, collections, requests, jumps, ws, s
       await new Promise((done) => requestAnimationFrame(() => {
         scrolledAt = null;
         list.scrollTop = Math.round((bottom * jump) / jumps);
+        done();
+      }));
+      // The jump's scroll event comes with the next frame, before its animation callbacks.
+      await new Promise((done) => requestAnimationFrame(() => {
+        const started = scrolledAt;
         setTimeout(() => {
-          if (scrolledAt !== null) figures[`${name}2`].push(performance.now() - scrolledAt);
+          if (started !== null) figures[`${name}2`].push(performance.now() - started);
           done();
         });
       }));
@@ -132,7 +138,6 @@ async function measure({ count, round, step, collections, requests, jumps, ws, s
   await nextFrameDone();
   document.removeEventListener('scroll', onScroll, { capture: true });
   figures.drawnMost = drawnMost;
-  figures.lastShown = list.querySelector('.collection:last-child .req-item:last-child .req-name')?.textContent;
   list.scrollTop = 0;
   return figures;
 }
@@ -157,9 +162,9 @@ report(results, [
   ...threeFigures(`jump: 1/${JUMPS} of the list, ${SMALL_REQUESTS} requests`, 'smalljump'),
 ]);
 for (const engine of ['app', 'chromium']) {
-  const ratio = (part) => summary(results[engine][`jump${part}`]).median / summary(results[engine][`smalljump${part}`]).median;
-  console.log(`${engine}: a jump with ${COLLECTIONS * REQUESTS} requests / with ${SMALL_REQUESTS}: script ${ratio(0).toFixed(2)}×, `
-    + `with style and layout ${ratio(1).toFixed(2)}×, to the end of the frame ${ratio(2).toFixed(2)}×`);
+  // Scripts of a few milliseconds are below the clock's steps in WebKit: the frame is the figure.
+  const ratio = summary(results[engine].jump2).median / summary(results[engine].smalljump2).median;
+  console.log(`${engine}: a jump to the end of its frame, ${COLLECTIONS * REQUESTS} requests / ${SMALL_REQUESTS}: ${ratio.toFixed(2)}×`);
 }
 const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))];
 for (const engine of ['app', 'chromium']) {
