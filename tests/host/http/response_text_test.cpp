@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "http/encoding_labels.h"
 #include "http/error_text.h"
 #include "http/media_type.h"
 #include "http/reason_phrases.h"
 #include "http/response_head.h"
-#include "http/text_decoder.h"
+#include "text/encoding_labels.h"
+#include "text/text_decoder.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "http/encoding_labels.h"
+#include "text/encoding_labels.h"
 
 #include <algorithm>
 #include <array>
