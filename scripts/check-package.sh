@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb from the build folder given (default build/) and checks it as a user's
 # machine would take it: lintian where it is installed, the files in their places, and the
-# unpacked binary started headless, answering --version and then showing its window under a
-# virtual display for a few seconds without dying.
+# unpacked binary started headless, answering --version with the release its changelog names,
+# and then showing its window under a virtual display for a few seconds without dying.
 set -euo pipefail
 build=${1:-build}
 cd "$(dirname "$0")/.."
@@ -40,6 +40,8 @@ command -v appstreamcli >/dev/null && appstreamcli validate --no-net "$root/usr/
 
 version=$("$root/usr/bin/korvane" --version)
 [[ "$version" == "Korvane $(dpkg-deb -f "$deb" Version)" ]] || { echo "check-package: --version says '$version'" >&2; exit 1; }
+release=$(gzip -dc "$root/usr/share/doc/korvane/changelog.gz" | head -n 1)
+[[ "$release" == "korvane ($(dpkg-deb -f "$deb" Version)) "* ]] || { echo "check-package: the changelog's release is '$release'" >&2; exit 1; }
 
 # The installed binary's folder cannot be written by a user; here it can, so the run below
 # only shows that the app starts and keeps its window up.

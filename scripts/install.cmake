@@ -20,9 +20,11 @@ install(FILES ${PROJECT_BINARY_DIR}/com.korvane.app.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Debian's documents of a package: its changelog (compressed, as for a native package) and the
-# copyright of what it carries.
+# copyright of what it carries. The changelog's release takes its version from project() too.
+configure_file(${PROJECT_SOURCE_DIR}/scripts/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog
+               @ONLY)
 set(changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
-file(ARCHIVE_CREATE OUTPUT ${changelog_gz} PATHS ${PROJECT_SOURCE_DIR}/scripts/debian/changelog
+file(ARCHIVE_CREATE OUTPUT ${changelog_gz} PATHS ${PROJECT_BINARY_DIR}/changelog
      FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
 install(FILES ${changelog_gz} ${PROJECT_SOURCE_DIR}/scripts/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   // before the command table so it outlives the handlers that use it. Both end only after
   // the window's loop has returned.
   korvane::CurlGlobal curl;
+  if (auto failure = curl.failure()) {
+    std::cerr << "Korvane cannot start: libcurl could not be set up (" << *failure << ").\n";
+    return 1;
+  }
   korvane::HttpEngine httpEngine;
 
   korvane::LaunchOptions options;

@@ -235,6 +235,10 @@ void largeBody() {
 
 int main(int argc, char** argv) {
   korvane::CurlGlobal curl;
+  if (auto failure = curl.failure()) {
+    std::fprintf(stderr, "libcurl could not be set up: %s\n", failure->c_str());
+    return 1;
+  }
   if (argc == 3) return korvane::bench::child(argv[1], argv[2]);
   // With no argument all three run; one of "sequential", "concurrent", "large" picks one.
   std::string only = argc == 2 ? argv[1] : "";

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -25,13 +27,25 @@ using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
 using CurlString = std::unique_ptr<char, CurlFree>;
 
-// libcurl's process-wide set-up, made before any other thread starts and undone last.
+// libcurl's process-wide set-up, made before any other thread starts and undone last. When it
+// fails no transfer may start: failure() names why.
 class CurlGlobal {
  public:
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlGlobal() { curl_global_cleanup(); }
+  CurlGlobal() : status_(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
+  ~CurlGlobal() {
+    if (status_ == CURLE_OK) curl_global_cleanup();
+  }
   CurlGlobal(const CurlGlobal&) = delete;
   CurlGlobal& operator=(const CurlGlobal&) = delete;
+
+  // libcurl's message for the failed set-up, or nothing when it succeeded.
+  std::optional<std::string> failure() const {
+    if (status_ == CURLE_OK) return std::nullopt;
+    return curl_easy_strerror(status_);
+  }
+
+ private:
+  CURLcode status_;
 };
 
 }  // namespace korvane

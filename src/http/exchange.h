@@ -11,12 +11,12 @@
 
 #include "bridge/command_table.h"
 #include "http/curl_handles.h"
-#include "http/encoding_labels.h"
 #include "http/engine_settings.h"
 #include "http/proxy_settings.h"
 #include "http/request_plan.h"
 #include "http/request_url.h"
 #include "http/response_head.h"
+#include "text/encoding_labels.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include "http/error_text.h"
 #include "http/exchange.h"
-#include "http/text_decoder.h"
+#include "text/text_decoder.h"
 
 namespace korvane {
 namespace {

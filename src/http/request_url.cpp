@@ -41,11 +41,29 @@ std::optional<std::string> getPart(CURLU* handle, CURLUPart part, unsigned flags
   return std::string(raw);
 }
 
-bool encodePart(CURLU* handle, CURLUPart part, bool (*needsEncoding)(unsigned char)) {
-  auto value = getPart(handle, part);
-  if (!value) return true;
-  std::string encoded = percentEncode(*value, needsEncoding);
-  return encoded == *value || curl_url_set(handle, part, encoded.c_str(), 0) == CURLUE_OK;
+// libcurl writes the escapes of a part set on its own in lower case ("%7b"), but keeps a
+// whole URL as written: the encoded path and query go back in as one URL.
+bool encodePathAndQuery(CURLU* handle) {
+  auto whole = getPart(handle, CURLUPART_URL);
+  auto path = getPart(handle, CURLUPART_PATH);
+  if (!whole || !path) return false;
+  auto query = getPart(handle, CURLUPART_QUERY);
+  if (query && query->empty()) query.reset();  // "a?" is written back as "a"
+  auto fragment = getPart(handle, CURLUPART_FRAGMENT);
+  auto withQueryAndFragment = [&](std::string_view pathText, std::string_view queryText) {
+    std::string text(pathText);
+    if (query) text.append("?").append(queryText);
+    if (fragment) text.append("#").append(*fragment);
+    return text;
+  };
+  std::string tail = withQueryAndFragment(*path, query.value_or(""));
+  if (!whole->ends_with(tail)) return false;
+  std::string encoded =
+      whole->substr(0, whole->size() - tail.size()) +
+      withQueryAndFragment(percentEncode(*path, needsEncodingInPath),
+                           percentEncode(query.value_or(""), needsEncodingInQuery));
+  return encoded == *whole ||
+         curl_url_set(handle, CURLUPART_URL, encoded.c_str(), CURLU_ALLOW_SPACE) == CURLUE_OK;
 }
 
 }  // namespace
@@ -80,8 +98,7 @@ Expected<RequestUrl> parseRequestUrl(std::string_view url) {
       code != CURLUE_OK) {
     return Failure{curl_url_strerror(code)};
   }
-  if (!encodePart(parsed.handle.get(), CURLUPART_PATH, needsEncodingInPath) ||
-      !encodePart(parsed.handle.get(), CURLUPART_QUERY, needsEncodingInQuery)) {
+  if (!encodePathAndQuery(parsed.handle.get())) {
     return Failure{curl_url_strerror(CURLUE_MALFORMED_INPUT)};
   }
   auto host = getPart(parsed.handle.get(), CURLUPART_HOST);

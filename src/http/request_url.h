@@ -18,8 +18,9 @@ struct RequestUrl {
 };
 
 // Parses a URL to be requested. Spaces, control characters and non-ASCII bytes in the path
-// and query are percent-encoded, as browsers do; the rest is sent as written. A failure's
-// message is the cause alone, e.g. "relative URL without a base".
+// and query are percent-encoded in upper-case hex, as browsers do and RFC 3986 asks; the rest,
+// escapes already written among it, is sent as written. A failure's message is the cause
+// alone, e.g. "relative URL without a base".
 Expected<RequestUrl> parseRequestUrl(std::string_view url);
 
 // Where a Location value points, resolved against the URL that answered; nothing when it

@@ -10,12 +10,12 @@
 #include "app/identity.h"
 #include "app/window_config.h"
 #include "assets/embedded_assets.h"
-#include "desktop/dialog_answers.h"
-#include "desktop/navigation_policy.h"
 #include "shell/bridge_channel.h"
 #include "shell/file_dialogs.h"
 #include "shell/gobject_ptr.h"
 #include "shell/web_view.h"
+#include "shell_rules/dialog_answers.h"
+#include "shell_rules/navigation_policy.h"
 
 namespace korvane {
 namespace {

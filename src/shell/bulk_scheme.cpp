@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "desktop/bulk_requests.h"
 #include "shell/gobject_ptr.h"
 #include "shell/scheme_response.h"
+#include "shell_rules/bulk_requests.h"
 #include "text/utf8.h"
 
 namespace korvane {

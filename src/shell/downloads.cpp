@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "desktop/download_names.h"
 #include "files/file_io.h"
 #include "shell/gobject_ptr.h"
+#include "shell_rules/download_names.h"
 
 namespace korvane {
 namespace {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/dialog_answers.h"
 #include "files/file_io.h"
 #include "files/replace_file.h"
 #include "shell/gobject_ptr.h"
+#include "shell_rules/dialog_answers.h"
 
 namespace korvane {
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "assets/embedded_assets.h"
-#include "desktop/bulk_requests.h"
-#include "desktop/navigation_policy.h"
 #include "shell/bulk_scheme.h"
 #include "shell/scheme_response.h"
+#include "shell_rules/bulk_requests.h"
+#include "shell_rules/navigation_policy.h"
 
 namespace korvane {
 namespace {

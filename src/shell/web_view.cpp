@@ -6,12 +6,12 @@
 
 #include "app/identity.h"
 #include "bridge/dialog_service.h"
-#include "desktop/dialog_answers.h"
-#include "desktop/navigation_policy.h"
 #include "shell/bridge_channel.h"
 #include "shell/downloads.h"
 #include "shell/gobject_ptr.h"
 #include "shell/scheme_handler.h"
+#include "shell_rules/dialog_answers.h"
+#include "shell_rules/navigation_policy.h"
 
 namespace korvane {
 namespace {

@@ -1,11 +1,11 @@
-#include "desktop/bulk_requests.h"
+#include "shell_rules/bulk_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "desktop/navigation_policy.h"
+#include "shell_rules/navigation_policy.h"
 
 namespace korvane {
 namespace {

@@ -34,7 +34,8 @@ TEST(CommandLine, VersionAndHelpAnswerAtOnceAndUnknownOptionsAreLeftAlone) {
     EXPECT_EQ(line.action, each.action) << ::testing::PrintToString(each.arguments);
     EXPECT_EQ(line.automation, each.automation) << ::testing::PrintToString(each.arguments);
   }
-  EXPECT_EQ(versionText(), "Korvane 1.0.0\n");
+  // The version is written once, in project(); the build hands it to this test as well.
+  EXPECT_EQ(versionText(), "Korvane " KORVANE_PROJECT_VERSION "\n");
   for (const char* option : {"--help", "--version", "--automation"}) {
     EXPECT_NE(helpText().find(option), std::string::npos) << option;
   }

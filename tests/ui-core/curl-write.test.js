@@ -100,10 +100,12 @@ test('what curl would add or read otherwise is said: no Expect for a large body,
   assert.match(curlCommand({ method: 'GET', url: 'https://a.test/?a[]=1', headers: {}, body: null }).split('\n')[0], / --globoff$/);
 });
 
-test('the URL as the host puts it on the wire: path and query percent-encoded as browsers do, bytes beyond ASCII in lower case as libcurl writes them, no fragment', () => {
+test('the URL as the host puts it on the wire: path and query percent-encoded as browsers do in upper-case hex, escapes kept as written, no fragment', () => {
   const cases = [
-    ['https://a.test/a b/é?q=a b&c="x"&d=\'y\'&e={z}&f=✓#frag', 'https://a.test/a%20b/%c3%a9?q=a%20b&c=%22x%22&d=%27y%27&e={z}&f=%e2%9c%93'],
+    ['https://a.test/a b/é?q=a b&c="x"&d=\'y\'&e={z}&f=✓#frag', 'https://a.test/a%20b/%C3%A9?q=a%20b&c=%22x%22&d=%27y%27&e={z}&f=%E2%9C%93'],
     ['https://a.test/{x}`<>?ok=1', 'https://a.test/%7Bx%7D%60%3C%3E?ok=1'],
+    ['https://a.test/{{nope}}?v={{nope}}', 'https://a.test/%7B%7Bnope%7D%7D?v={{nope}}'],
+    ['https://a.test/%7bas%7Dwritten?x=%c3%a9\x01', 'https://a.test/%7bas%7Dwritten?x=%c3%a9%01'],
     ['https://user:pw@a.test:8443', 'https://user:pw@a.test:8443'],
     ['https://a.test/%20already', 'https://a.test/%20already'],
     ['not a url', 'not a url'],

@@ -89,6 +89,24 @@ TEST(SendRequest, MethodHeadersAndBodyReachTheServer) {
   }
 }
 
+TEST(SendRequest, TheRequestTargetCarriesUpperCaseEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/{{nope}}", "GET /%7B%7Bnope%7D%7D HTTP/1.1"},
+      {"/caf\u00E9 bar?name=J\u00FCrgen&q={x}",
+       "GET /caf%C3%A9%20bar?name=J%C3%BCrgen&q={x} HTTP/1.1"},
+      {"/%7bas%7Dwritten?x=%c3%a9", "GET /%7bas%7Dwritten?x=%c3%a9 HTTP/1.1"},
+  };
+  for (const auto& [target, requestLine] : cases) {
+    LoopbackServer server(answer(httpResponse("HTTP/1.1 204 No Content", {}, "")));
+    SendRequestCaller caller;
+    Outcome outcome = caller.call(sendArguments("GET", server.url(target)));
+    ASSERT_TRUE(outcome) << outcome.error();
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u) << target;
+    EXPECT_EQ(requests[0].requestLine(), requestLine) << target;
+  }
+}
+
 TEST(SendRequest, AnswersCarryStatusPhraseHeadersAndDecodedBody) {
   struct Case {
     std::string name;

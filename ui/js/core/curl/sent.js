@@ -3,19 +3,17 @@
 import { maskSecrets } from '../log-entry.js';
 
 // The same percent-encoding the host gives a URL's path and query before it sends them (as
-// browsers do), so that a program handed the URL sends the same bytes: libcurl writes each
-// byte beyond ASCII with lower-case hex digits as it reads the URL, and the host then writes
-// the ASCII characters browsers encode with upper-case ones. The fragment is never sent and is
-// left out.
+// browsers do), so that a program handed the URL sends the same bytes: upper-case hex digits,
+// as RFC 3986 asks, while escapes already written stay as written. The fragment is never sent
+// and is left out.
 const PATH_KEEPS = (byte) => byte > 0x20 && byte < 0x7f && !' "<>`{}'.includes(String.fromCharCode(byte));
 const QUERY_KEEPS = (byte) => byte > 0x20 && byte < 0x7f && !' "<>\''.includes(String.fromCharCode(byte));
 
 function percentEncode(text, keeps) {
   let out = '';
   for (const byte of new TextEncoder().encode(text)) {
-    const hex = byte.toString(16).padStart(2, '0');
     if (keeps(byte)) out += String.fromCharCode(byte);
-    else out += `%${byte > 0x7f ? hex : hex.toUpperCase()}`;
+    else out += `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
   }
   return out;
 }

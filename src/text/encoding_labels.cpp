@@ -1,17 +1,14 @@
-#include "http/encoding_labels.h"
+#include "text/encoding_labels.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
-#include <utility>
 
 namespace korvane {
 namespace {
 
-using Label = std::pair<std::string_view, Encoding>;
-
 // Every label of the standard's table. Kept sorted so that lookup is a binary search.
-constexpr auto kLabels = std::to_array<Label>({
+constexpr auto kLabels = std::to_array<EncodingLabel>({
     {"866", Encoding::Ibm866},
     {"ansi_x3.4-1968", Encoding::Windows1252},
     {"arabic", Encoding::Iso8859_6},
@@ -190,6 +187,7 @@ constexpr auto kLabels = std::to_array<Label>({
     {"macintosh", Encoding::Macintosh},
     {"ms932", Encoding::ShiftJis},
     {"ms_kanji", Encoding::ShiftJis},
+    {"replacement", Encoding::Replacement},
     {"shift-jis", Encoding::ShiftJis},
     {"shift_jis", Encoding::ShiftJis},
     {"sjis", Encoding::ShiftJis},
@@ -243,7 +241,7 @@ constexpr auto kLabels = std::to_array<Label>({
 
 constexpr bool isSorted() {
   for (std::size_t index = 1; index < kLabels.size(); ++index) {
-    if (!(kLabels[index - 1].first < kLabels[index].first)) return false;
+    if (!(kLabels[index - 1].label < kLabels[index].label)) return false;
   }
   return true;
 }
@@ -263,11 +261,13 @@ std::optional<Encoding> encodingForLabel(std::string_view label) {
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
-  auto found =
-      std::lower_bound(kLabels.begin(), kLabels.end(), std::string_view(lowered),
-                       [](const Label& entry, std::string_view key) { return entry.first < key; });
-  if (found == kLabels.end() || found->first != lowered) return std::nullopt;
-  return found->second;
+  auto found = std::lower_bound(
+      kLabels.begin(), kLabels.end(), std::string_view(lowered),
+      [](const EncodingLabel& entry, std::string_view key) { return entry.label < key; });
+  if (found == kLabels.end() || found->label != lowered) return std::nullopt;
+  return found->encoding;
 }
+
+std::span<const EncodingLabel> encodingLabels() { return kLabels; }
 
 }  // namespace korvane

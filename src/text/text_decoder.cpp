@@ -1,11 +1,11 @@
-#include "http/text_decoder.h"
+#include "text/text_decoder.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
 #include <memory>
 
-#include "http/single_byte_tables.h"
+#include "text/single_byte_tables.h"
 #include "text/utf8.h"
 
 namespace korvane {

@@ -1,7 +1,7 @@
-#include "desktop/bulk_requests.h"
+#include "shell_rules/bulk_requests.h"
 
 #include "bridge/bulk_store.h"
-#include "desktop/navigation_policy.h"
+#include "shell_rules/navigation_policy.h"
 
 namespace korvane {
 

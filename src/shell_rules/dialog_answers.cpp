@@ -1,4 +1,4 @@
-#include "desktop/dialog_answers.h"
+#include "shell_rules/dialog_answers.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
-#include "desktop/navigation_policy.h"
+#include "shell_rules/navigation_policy.h"
 
-#include "desktop/bulk_requests.h"
+#include "shell_rules/bulk_requests.h"
 
 namespace korvane {
 

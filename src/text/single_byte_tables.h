@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/encoding_labels.h"
+#include "text/encoding_labels.h"
 
 namespace korvane {
 

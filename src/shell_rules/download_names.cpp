@@ -1,4 +1,4 @@
-#include "desktop/download_names.h"
+#include "shell_rules/download_names.h"
 
 namespace korvane {
 

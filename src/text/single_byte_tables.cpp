@@ -1,4 +1,4 @@
-#include "http/single_byte_tables.h"
+#include "text/single_byte_tables.h"
 
 #include <array>
 

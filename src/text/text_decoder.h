@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/encoding_labels.h"
+#include "text/encoding_labels.h"
 
 namespace korvane {
 

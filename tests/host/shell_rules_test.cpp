@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "desktop/dialog_answers.h"
-#include "desktop/download_names.h"
-#include "desktop/navigation_policy.h"
+#include "shell_rules/dialog_answers.h"
+#include "shell_rules/download_names.h"
+#include "shell_rules/navigation_policy.h"
 
 namespace korvane {
 namespace {

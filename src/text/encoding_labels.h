@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace korvane {
@@ -52,5 +53,13 @@ enum class Encoding {
 // The encoding a label names, with ASCII case and surrounding ASCII white space ignored;
 // nothing for a label the standard does not list.
 std::optional<Encoding> encodingForLabel(std::string_view label);
+
+struct EncodingLabel {
+  std::string_view label;  // lower case, as the standard lists it
+  Encoding encoding;
+};
+
+// Every label of the standard's table, sorted: the table encodingForLabel searches.
+std::span<const EncodingLabel> encodingLabels();
 
 }  // namespace korvane
