@@ -88,7 +88,7 @@ BridgeChannel::BridgeChannel(const CommandTable& commands, DialogService& dialog
 
 void BridgeChannel::attach(WebKitUserContentManager* manager) {
   WebKitUserScript* script =
-      webkit_user_script_new(kHostApiScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(hostApiScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
