@@ -104,12 +104,15 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
   std::string dataDirectory = perUserFolder(g_get_user_data_dir());
   // Shared with answers still under way when the window has gone.
   auto bulk = std::make_shared<BulkStore>();
-  BridgeChannel bridge(commands, dialogs, dataDirectory, bulk);
+  const PageSecret secret =
+      windowSecret(options.automation, std::getenv(kAutomationSecretVariable));
+  const BulkRoad bulkRoad{*bulk, secret};
+  BridgeChannel bridge(commands, dialogs, dataDirectory, secret, bulk);
   WebKitWebView* view = createAppWebView({.automation = options.automation,
                                           .dataDirectory = dataDirectory,
                                           .cacheDirectory = perUserFolder(g_get_user_cache_dir()),
                                           .bridge = &bridge,
-                                          .bulk = bulk.get(),
+                                          .bulkRoad = &bulkRoad,
                                           .dialogs = &dialogs});
   if (!view) return fail("the web view could not be created");
 

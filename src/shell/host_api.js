@@ -1,5 +1,7 @@
 // The page's host API object, window.__KORVANE__. The shell runs this file before any page
 // script, as the body of a function of hostSettings (host_api_script.cpp builds the call):
+//   hostSettings.secret         the window's secret; every message and bulk request carries it,
+//                               so another frame posting to the same channel gets nothing done
 //   hostSettings.bulkThreshold  the host's kBulkThreshold: strings longer travel beside messages
 //
 // Every call posts one JSON message and gets one JSON envelope back: {ok, value} or
@@ -7,7 +9,8 @@
 // The message reply carries a few MB/s, so large strings travel beside it on the app's
 // scheme: an answer's come as bulk: [{at, id}], each fetched once and put back at its place
 // before the call resolves, and a large write_data content is sent ahead the same way.
-// What is used later is taken now, before any page script can change it.
+// What is used later is taken now, before any page script can change it; the secret lives
+// only in this closure.
 'use strict';
 
 const channel = window.webkit.messageHandlers.korvane;
@@ -15,8 +18,9 @@ const post = channel.postMessage.bind(channel);
 const fetchFromHost = window.fetch.bind(window);
 const Decoder = window.TextDecoder;
 const { parse, stringify } = JSON;
-const { bulkThreshold } = hostSettings;
+const { secret, bulkThreshold } = hostSettings;
 const bulkUrl = 'korvane://app/bulk';
+const secretHeader = { 'X-Korvane-Secret': secret };
 
 const asMessage = (error) =>
   (typeof error === 'string' ? error
@@ -37,7 +41,7 @@ const readText = async (response) => {
 };
 
 const fetchBulk = (id) =>
-  fetchFromHost(`${bulkUrl}/${id}`, { cache: 'no-store' }).then((response) => {
+  fetchFromHost(`${bulkUrl}/${id}`, { cache: 'no-store', headers: secretHeader }).then((response) => {
     if (!response.ok) throw `the host's answer could not be read: ${response.status}`;
     return readText(response);
   });
@@ -60,13 +64,13 @@ const settle = (answer) => {
 };
 
 const call = (message) =>
-  post(stringify(message)).then((text) => settle(parse(text)), (error) => {
+  post(stringify({ ...message, secret })).then((text) => settle(parse(text)), (error) => {
     throw asMessage(error);
   });
 
 // Resolves with the id the host keeps text under, or null to send it inside the message.
 const sendAhead = (text) =>
-  fetchFromHost(bulkUrl, { method: 'POST', body: text, cache: 'no-store' })
+  fetchFromHost(bulkUrl, { method: 'POST', body: text, cache: 'no-store', headers: secretHeader })
     .then((response) => (response.ok ? response.text() : null), () => null);
 
 // The threshold counts UTF-16 units here and bytes in the host: a string over it has at least

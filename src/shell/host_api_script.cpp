@@ -8,11 +8,11 @@
 
 namespace korvane {
 
-std::string hostApiScript() {
+std::string hostApiScript(const PageSecret& secret) {
   auto body = loadHostFile("/host_api.js");
   // Built in by the same build as this code: missing only in a broken build.
   if (!body) throw std::logic_error("host_api.js is not built into the executable");
-  Json settings = {{"bulkThreshold", kBulkThreshold}};
+  Json settings = {{"bulkThreshold", kBulkThreshold}, {"secret", secret.value()}};
   // A function of its own keeps the file's names out of the page's global scope.
   return "(function (hostSettings) {\n" + *body + "\n})(" + settings.dump() + ");\n";
 }

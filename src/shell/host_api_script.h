@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "bridge/page_secret.h"
+
 namespace korvane {
 
 // The page's host API object, window.__KORVANE__ (host_api.js, built into the executable), as
-// the script injected before any page script runs. The host's settings are handed to it as
-// the argument of the function it runs in, a JSON value, never as code.
-std::string hostApiScript();
+// the script injected before any page script runs. The host's settings (the threshold of the
+// bulk road, the window's secret) are handed to it as the argument of the function it runs in,
+// a JSON value, never as code.
+std::string hostApiScript(const PageSecret& secret);
 
 // Name of the script message channel the host API object posts to.
 inline constexpr const char* kBridgeChannelName = "korvane";

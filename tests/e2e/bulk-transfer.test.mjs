@@ -34,9 +34,15 @@ const PAGE_SHA256 = `const sha256 = async (text) => Array.from(
   new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))),
   (byte) => byte.toString(16).padStart(2, '0')).join('');`;
 
-// A message posted to the host as the API object would, answered with the raw envelope.
-const POST_RAW = `const postRaw = (message) =>
-  window.webkit.messageHandlers.korvane.postMessage(JSON.stringify(message)).then(JSON.parse);`;
+// The window's secret, chosen for this app so that the tests can speak the API object's part.
+const SECRET = 'c0ffeec0ffeec0ffeec0ffeec0ffee00';
+
+// A message posted to the host as the API object would, answered with the raw envelope; and
+// the secret header its bulk requests carry.
+const POST_RAW = `const secret = ${JSON.stringify(SECRET)};
+  const withSecret = { 'X-Korvane-Secret': secret };
+  const postRaw = (message) =>
+    window.webkit.messageHandlers.korvane.postMessage(JSON.stringify({ ...message, secret })).then(JSON.parse);`;
 
 const bigBody = Buffer.from(largeJson(50 * 1024 * 1024));
 
@@ -52,7 +58,7 @@ before(async () => {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   desktop = await startDesktop();
-  app = await desktop.launch();
+  app = await desktop.launch({ secret: SECRET });
   await app.setScriptTimeout(HANG_MS);
 });
 
@@ -100,20 +106,26 @@ test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
   assert.equal(sha256(onDisk), sent);
 });
 
-test('a bulk id is handed out once, to the page that was answered', async () => {
+test('a bulk id is handed out once, to the page that was answered, with the secret', async () => {
   const path = join(desktop.home, 'once.txt');
   await app.invoke('write_data', { path, content: 'ü'.repeat(300 * 1024) });
   const seen = await app.execute(`${POST_RAW}
     const answer = await postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } });
     const url = 'korvane://app/bulk/' + answer.bulk[0].id;
-    const first = await fetch(url);
+    const without = await fetch(url);
+    const guessed = await fetch(url, { headers: { 'X-Korvane-Secret': '0123456789abcdef0123456789abcdef' } });
+    const first = await fetch(url, { headers: withSecret });
     const text = await first.text();
-    const second = await fetch(url);
-    return { answer, first: first.status, length: text.length, second: second.status };`, [path]);
+    const second = await fetch(url, { headers: withSecret });
+    return { answer, without: without.status, guessed: guessed.status, first: first.status,
+      length: text.length, second: second.status };`, [path]);
   assert.equal(seen.answer.ok, true);
   assert.equal(seen.answer.value, null);
   assert.deepEqual(seen.answer.bulk[0].at, []);
   assert.match(seen.answer.bulk[0].id, /^[0-9a-f]{32}$/);
+  // Refused without taking the text: it is still there for the right request.
+  assert.equal(seen.without, 403);
+  assert.equal(seen.guessed, 403);
   assert.equal(seen.first, 200);
   assert.equal(seen.length, 300 * 1024);
   assert.equal(seen.second, 404);
@@ -131,13 +143,15 @@ test('content sent ahead is written through its id, and an unknown id is refused
   const path = join(desktop.home, 'ahead.txt');
   const content = 'é'.repeat(200 * 1024);
   const seen = await app.execute(`${POST_RAW}
-    const sent = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1] });
+    const unsigned = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1] });
+    const sent = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1], headers: withSecret });
     const id = await sent.text();
     const written = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
       bulk: [{ at: ['args', 'content'], id }] });
     const again = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
       bulk: [{ at: ['args', 'content'], id }] });
-    return { status: sent.status, written, again };`, [path, content]);
+    return { unsigned: unsigned.status, status: sent.status, written, again };`, [path, content]);
+  assert.equal(seen.unsigned, 403);
   assert.equal(seen.status, 200);
   assert.deepEqual(seen.written, { ok: true, value: null });
   assert.deepEqual(seen.again, { ok: false, error: 'malformed host API message: its bulk content is gone' });
@@ -164,7 +178,7 @@ test('ids given to a page are gone once it reloads', async () => {
     if (ready) break;
     await sleep(100);
   }
-  const status = await app.execute(
-    'return fetch("korvane://app/bulk/" + arguments[0]).then((response) => response.status);', [id]);
+  const status = await app.execute(`${POST_RAW}
+    return fetch("korvane://app/bulk/" + arguments[0], { headers: withSecret }).then((response) => response.status);`, [id]);
   assert.equal(status, 404);
 });

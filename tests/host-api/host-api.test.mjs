@@ -8,6 +8,7 @@ import { describe, test } from 'node:test';
 const source = readFileSync(new URL('../../src/shell/host_api.js', import.meta.url), 'utf8');
 const BULK = 'korvane://app/bulk';
 const ID = '0123456789abcdef0123456789abcdef';
+const SECRET = 'f00dfeedf00dfeedf00dfeedf00dfeed';
 
 // A response whose body arrives in the given pieces of bytes.
 const inPieces = (pieces, status = 200) => new Response(new ReadableStream({
@@ -43,7 +44,7 @@ function loadApi({ bulkThreshold = 8, reply = () => ({ ok: true, value: null }),
     },
     TextDecoder,
   };
-  new Function('window', 'hostSettings', source)(window, { bulkThreshold });
+  new Function('window', 'hostSettings', source)(window, { bulkThreshold, secret: SECRET });
   return { api: window.__KORVANE__, posted, fetched, window };
 }
 
@@ -63,7 +64,7 @@ describe('messages', () => {
     for (const [name, run, message] of cases) {
       const { api, posted } = loadApi({ reply: (sent) => ({ ok: true, value: { echoed: sent.kind } }) });
       assert.deepEqual(await run(api), { echoed: message.kind }, name);
-      assert.deepEqual(posted, [message], name);
+      assert.deepEqual(posted, [{ ...message, secret: SECRET }], name);
     }
   });
 
@@ -113,7 +114,10 @@ describe('large strings beside the message', () => {
       });
       assert.deepEqual(await api.core.invoke('send_request', { opts: {} }), expected, name);
       assert.deepEqual(fetched.map(({ url }) => url), envelope.bulk.map(({ id }) => `${BULK}/${id}`), name);
-      for (const { init } of fetched) assert.equal(init.cache, 'no-store', name);
+      for (const { init } of fetched) {
+        assert.equal(init.cache, 'no-store', name);
+        assert.deepEqual(init.headers, { 'X-Korvane-Secret': SECRET }, name);
+      }
     }
   });
 
@@ -148,16 +152,30 @@ describe('large strings beside the message', () => {
       assert.equal(fetched[0].url, BULK, name);
       assert.equal(fetched[0].init.method, 'POST', name);
       assert.equal(fetched[0].init.body, content, name);
+      assert.deepEqual(fetched[0].init.headers, { 'X-Korvane-Secret': SECRET }, name);
+      assert.equal(message.secret, SECRET, name);
       assert.deepEqual(message.args, { path: '/a', content: null }, name);
       assert.deepEqual(message.bulk, [{ at: ['args', 'content'], id: ID }], name);
     }
   });
 });
 
-test('the page can neither replace the object nor reach what it was built from', () => {
+test('the page can neither replace the object nor find the secret', async () => {
   const { api, window } = loadApi();
   assert.ok(Object.isFrozen(api) && Object.isFrozen(api.core) && Object.isFrozen(api.dialog));
   assert.throws(() => { 'use strict'; window.__KORVANE__ = {}; }, TypeError);
   assert.equal(window.__KORVANE__, api);
   assert.deepEqual(Object.keys(window).sort(), ['TextDecoder', '__KORVANE__', 'fetch', 'webkit']);
+  // Nothing the page can reach holds it: the object, its functions' text, the window.
+  const reachable = [JSON.stringify(api), ...[api.core.invoke, api.dialog.open, api.dialog.save, api.path.appDir]
+    .map((member) => member.toString()), JSON.stringify(Object.keys(window))];
+  for (const text of reachable) assert.equal(text.includes(SECRET), false, text);
+});
+
+test('a page script that replaces the channel\'s postMessage later never sees a message', async () => {
+  const { api, window } = loadApi({ reply: () => ({ ok: true, value: 1 }) });
+  const seen = [];
+  window.webkit.messageHandlers.korvane.postMessage = (text) => { seen.push(text); return Promise.resolve('{}'); };
+  assert.equal(await api.core.invoke('file_exists', { path: '/' }), 1);
+  assert.deepEqual(seen, []);
 });
