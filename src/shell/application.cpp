@@ -13,6 +13,7 @@
 #include "desktop/dialog_answers.h"
 #include "desktop/navigation_policy.h"
 #include "shell/bridge_channel.h"
+#include "shell/bulk_server.h"
 #include "shell/file_dialogs.h"
 #include "shell/gobject_ptr.h"
 #include "shell/web_view.h"
@@ -107,7 +108,8 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
   const PageSecret secret =
       windowSecret(options.automation, std::getenv(kAutomationSecretVariable));
   const BulkRoad bulkRoad{*bulk, secret};
-  BridgeChannel bridge(commands, dialogs, dataDirectory, secret, bulk);
+  BulkServer bulkServer(bulk, secret);
+  BridgeChannel bridge(commands, dialogs, dataDirectory, secret, bulkServer.port(), bulk);
   WebKitWebView* view = createAppWebView({.automation = options.automation,
                                           .dataDirectory = dataDirectory,
                                           .cacheDirectory = perUserFolder(g_get_user_cache_dir()),

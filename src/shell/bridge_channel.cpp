@@ -83,9 +83,9 @@ Reply makeReply(WebKitScriptMessageReply* reply, JSCContext* context,
 }  // namespace
 
 BridgeChannel::BridgeChannel(const CommandTable& commands, DialogService& dialogs,
-                             std::string appDirectory, const PageSecret& secret,
+                             std::string appDirectory, const PageSecret& secret, int bulkPort,
                              std::shared_ptr<BulkStore> bulk)
-    : script_(hostApiScript(secret)),
+    : script_(hostApiScript(secret, bulkPort)),
       bulk_(std::move(bulk)),
       router_(commands, dialogs, std::move(appDirectory), secret, bulk_.get()) {}
 

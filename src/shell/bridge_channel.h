@@ -20,8 +20,9 @@ namespace korvane {
 class BridgeChannel {
  public:
   // Only messages that carry secret, which the injected object is given, are answered.
+  // Large answers are fetched from bulkPort on the loopback address (0: the app's scheme).
   BridgeChannel(const CommandTable& commands, DialogService& dialogs, std::string appDirectory,
-                const PageSecret& secret, std::shared_ptr<BulkStore> bulk);
+                const PageSecret& secret, int bulkPort, std::shared_ptr<BulkStore> bulk);
   BridgeChannel(const BridgeChannel&) = delete;
   BridgeChannel& operator=(const BridgeChannel&) = delete;
 

@@ -3,6 +3,8 @@
 //   hostSettings.secret         the window's secret; every message and bulk request carries it,
 //                               so another frame posting to the same channel gets nothing done
 //   hostSettings.bulkThreshold  the host's kBulkThreshold: strings longer travel beside messages
+//   hostSettings.answerUrl      where an answer's large strings are fetched: the host's loopback
+//                               server, whose answers come through WebKit's network process
 //
 // Every call posts one JSON message and gets one JSON envelope back: {ok, value} or
 // {ok: false, error}. Failures reject with the plain message string, never an Error.
@@ -18,7 +20,7 @@ const post = channel.postMessage.bind(channel);
 const fetchFromHost = window.fetch.bind(window);
 const Decoder = window.TextDecoder;
 const { parse, stringify } = JSON;
-const { secret, bulkThreshold } = hostSettings;
+const { secret, bulkThreshold, answerUrl } = hostSettings;
 const bulkUrl = 'korvane://app/bulk';
 const secretHeader = { 'X-Korvane-Secret': secret };
 
@@ -41,7 +43,7 @@ const readText = async (response) => {
 };
 
 const fetchBulk = (id) =>
-  fetchFromHost(`${bulkUrl}/${id}`, { cache: 'no-store', headers: secretHeader }).then((response) => {
+  fetchFromHost(`${answerUrl}/${id}`, { cache: 'no-store', headers: secretHeader }).then((response) => {
     if (!response.ok) throw `the host's answer could not be read: ${response.status}`;
     return readText(response);
   });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { createHash } from 'node:crypto';
-import { createServer } from 'node:http';
+import { createServer, request as httpRequest } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -74,14 +74,36 @@ test('a 50 MB JSON response body reaches the page byte for byte, in the usual sh
     const send = (url) => window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url, headers: {} } });
     const small = await send(arguments[0] + '/small.json');
     const answer = await send(arguments[0] + '/large.json');
+    const road = performance.getEntriesByType('resource').map((entry) => entry.name).filter((name) => name.includes('/bulk/'));
     return { keys: Object.keys(answer), smallKeys: Object.keys(small), status: answer.status,
-      type: typeof answer.body, hash: await sha256(answer.body) };`, [base]);
+      type: typeof answer.body, hash: await sha256(answer.body), road };`, [base]);
   // The body keeps its place among the members, as in an answer that came inside the message.
   assert.deepEqual(seen.keys, seen.smallKeys);
   assert.deepEqual(seen.keys.slice(0, 4), ['status', 'status_text', 'headers', 'body']);
   assert.equal(seen.status, 200);
   assert.equal(seen.type, 'string');
   assert.equal(seen.hash, sha256(bigBody));
+  // The body came from the host's loopback server, which answers no one else.
+  assert.equal(seen.road.length, 1);
+  const url = new URL(seen.road[0]);
+  assert.equal(url.hostname, '127.0.0.1');
+  const statusOf = (headers, method = 'GET') => new Promise((resolve, reject) => {
+    const asked = httpRequest(new URL(`/bulk/${'0'.repeat(32)}`, url), { method, headers }, (response) => {
+      response.resume();
+      resolve(response.statusCode);
+    });
+    asked.on('error', reject);
+    asked.end();
+  });
+  const cases = [
+    ['no origin, no secret', {}, 403],
+    ['the app\'s origin, no secret', { origin: 'korvane://app' }, 403],
+    ['another origin with the secret', { origin: 'http://127.0.0.1:9', 'x-korvane-secret': SECRET }, 403],
+    ['the app\'s origin, a guessed secret', { origin: 'korvane://app', 'x-korvane-secret': '0'.repeat(32) }, 403],
+    ['the app\'s origin and secret, an unknown id', { origin: 'korvane://app', 'x-korvane-secret': SECRET }, 404],
+  ];
+  for (const [name, headers, status] of cases) assert.equal(await statusOf(headers), status, name);
+  assert.equal(await statusOf({ origin: 'korvane://app', 'x-korvane-secret': SECRET }, 'POST'), 405);
 });
 
 test('a 100 MB write_data and read_data round-trip byte for byte', async () => {

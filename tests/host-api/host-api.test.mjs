@@ -7,6 +7,7 @@ import { describe, test } from 'node:test';
 
 const source = readFileSync(new URL('../../src/shell/host_api.js', import.meta.url), 'utf8');
 const BULK = 'korvane://app/bulk';
+const ANSWERS = 'http://127.0.0.1:4567/bulk';
 const ID = '0123456789abcdef0123456789abcdef';
 const SECRET = 'f00dfeedf00dfeedf00dfeedf00dfeed';
 
@@ -44,7 +45,7 @@ function loadApi({ bulkThreshold = 8, reply = () => ({ ok: true, value: null }),
     },
     TextDecoder,
   };
-  new Function('window', 'hostSettings', source)(window, { bulkThreshold, secret: SECRET });
+  new Function('window', 'hostSettings', source)(window, { bulkThreshold, secret: SECRET, answerUrl: ANSWERS });
   return { api: window.__KORVANE__, posted, fetched, window };
 }
 
@@ -113,7 +114,7 @@ describe('large strings beside the message', () => {
         serve: () => inPieces(pieces),
       });
       assert.deepEqual(await api.core.invoke('send_request', { opts: {} }), expected, name);
-      assert.deepEqual(fetched.map(({ url }) => url), envelope.bulk.map(({ id }) => `${BULK}/${id}`), name);
+      assert.deepEqual(fetched.map(({ url }) => url), envelope.bulk.map(({ id }) => `${ANSWERS}/${id}`), name);
       for (const { init } of fetched) {
         assert.equal(init.cache, 'no-store', name);
         assert.deepEqual(init.headers, { 'X-Korvane-Secret': SECRET }, name);
