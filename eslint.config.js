@@ -25,6 +25,17 @@ export default [
     rules: { 'page/layers': ['error', { pageRoot: 'ui' }] },
   },
   {
+    // The host API object: run by the shell as the body of a function of hostSettings, before
+    // any page script, outside the page's modules.
+    files: ['src/shell/host_api.js'],
+    languageOptions: {
+      ecmaVersion: 2024,
+      sourceType: 'script',
+      globals: { window: 'readonly', hostSettings: 'readonly', JSON: 'readonly', Object: 'readonly', Promise: 'readonly', String: 'readonly' },
+    },
+    rules: { 'no-undef': 'error', 'no-unused-vars': 'error', 'prefer-const': 'error', strict: ['error', 'global'] },
+  },
+  {
     files: ['ui/js/core/**/*.js', 'ui/js/actions/**/*.js'],
     rules: {
       'no-restricted-globals': ['error',

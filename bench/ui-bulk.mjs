@@ -31,8 +31,10 @@ const server = createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const base = `http://127.0.0.1:${server.address().port}`;
 const dataFile = jsonOfSize(7 * MB);
+// The road is timed bare, as the host API object uses it, so the bench knows the window's secret.
+const secret = 'be4c4be4c4be4c4be4c4be4c4be4c400';
 
-async function measure({ base: address, labels, paths, content }) {
+async function measure({ base: address, labels, paths, content, secret: bulkSecret }) {
   const out = {};
   const inApp = !!window.webkit?.messageHandlers?.korvane;
   const { invoke } = window.__KORVANE__.core;
@@ -54,10 +56,11 @@ async function measure({ base: address, labels, paths, content }) {
   for (const [label, size] of [['16 KB', 16 * 1024], ['64 KB', 64 * 1024], ['256 KB', 256 * 1024]]) {
     const text = 'x'.repeat(size);
     await time(`road ${label}`, async () => {
-      const sent = await fetch('korvane://app/bulk', { method: 'POST', body: text, cache: 'no-store' });
+      const headers = { 'X-Korvane-Secret': bulkSecret };
+      const sent = await fetch('korvane://app/bulk', { method: 'POST', body: text, cache: 'no-store', headers });
       if (!sent.ok) return '';
       const id = await sent.text();
-      return fetch(`korvane://app/bulk/${id}`, { cache: 'no-store' }).then((response) => response.text());
+      return fetch(`korvane://app/bulk/${id}`, { cache: 'no-store', headers }).then((response) => response.text());
     }).catch(() => {});
   }
   return out;
@@ -67,7 +70,7 @@ try {
   const labels = SIZES.map(([label]) => label);
   const results = await inBothEngines({
     measure, rounds, files: { 'data.json': dataFile },
-    args: { base, labels, content: dataFile },
+    args: { base, labels, content: dataFile, secret }, launch: { secret },
   });
   console.log(`${process.env.KORVANE_BINARY ?? 'build/korvane'}, ${rounds} rounds`);
   console.log(await machineLoad());

@@ -41,8 +41,15 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 set(resource_xml ${CMAKE_CURRENT_BINARY_DIR}/korvane.gresource.xml)
 set(resource_source ${CMAKE_CURRENT_BINARY_DIR}/korvane_resources.c)
+# The host API object the shell injects into the page sits under a prefix of its own: built in
+# with the page's files, never served by the app's scheme.
+set(host_api_script ${PROJECT_SOURCE_DIR}/src/shell/host_api.js)
+list(APPEND asset_sources ${host_api_script})
 string(CONCAT xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n"
-       "  <gresource prefix=\"/com/korvane/app\">\n${resource_files}  </gresource>\n</gresources>\n")
+       "  <gresource prefix=\"/com/korvane/app\">\n${resource_files}  </gresource>\n"
+       "  <gresource prefix=\"/com/korvane/host\">\n"
+       "    <file alias=\"host_api.js\" compressed=\"true\">${host_api_script}</file>\n"
+       "  </gresource>\n</gresources>\n")
 file(GENERATE OUTPUT ${resource_xml} CONTENT "${xml}")
 add_custom_command(
   OUTPUT ${resource_source}

@@ -34,7 +34,9 @@ const waitFor = async (check, what) => {
   throw new Error(`timed out waiting for ${what}`);
 };
 
-export async function openRealApp(files = {}) {
+// launch: the app's launch options (tests/e2e/support/app.mjs), e.g. the window's secret for a
+// bench that speaks the host API object's part itself.
+export async function openRealApp(files = {}, launch = {}) {
   const desktop = await startDesktop();
   const paths = {};
   for (const [name, text] of Object.entries(files)) {
@@ -42,7 +44,7 @@ export async function openRealApp(files = {}) {
     await mkdir(dirname(paths[name]), { recursive: true });
     await writeFile(paths[name], text);
   }
-  const app = await desktop.launch();
+  const app = await desktop.launch(launch);
   // A benchmark's script runs far longer than WebDriver's default 30 s allowance.
   await app.setScriptTimeout(30 * 60 * 1000);
   await waitFor(() => app.execute('return document.documentElement.dataset.ready === "true";'), 'the page to be ready');
@@ -89,10 +91,10 @@ function merge(into, result) {
 //   chromiumHost     more fake-host options for Chromium (see tests/ui-browser/support/fake-host.js)
 //   rounds           turns per engine (default 3); each turn runs `measure` once
 // Returns { app, chromium }: each the merged results of its turns.
-export async function inBothEngines({ measure, setup, args = {}, files = {}, chromiumHost = {}, rounds = 3 }) {
+export async function inBothEngines({ measure, setup, args = {}, files = {}, chromiumHost = {}, launch = {}, rounds = 3 }) {
   const engines = {};
   try {
-    engines.app = await openRealApp(files);
+    engines.app = await openRealApp(files, launch);
     engines.chromium = await openChromium(files, chromiumHost);
     const results = { app: {}, chromium: {} };
     for (const engine of ENGINES) {

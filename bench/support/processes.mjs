@@ -53,3 +53,30 @@ export function residentMb(pids) {
   for (const pid of pids) pages += Number(readOrEmpty(`/proc/${pid}/statm`).split(' ')[1] ?? 0);
   return pages * PAGE_MB;
 }
+
+// Processor time so far of every thread of the given processes, in ms, named
+// "<process>/<thread>" with "main" for the thread the process started on (threads WebKit or
+// GLib did not name carry the process's name). Clock ticks of 10 ms: for calls of a second or
+// more.
+export function threadTimesMs(pids) {
+  const times = {};
+  for (const pid of pids) {
+    const process = commandName(pid);
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      const stat = readOrEmpty(`/proc/${pid}/task/${task}/stat`);
+      if (!stat) continue;
+      const thread = task === String(pid) ? 'main' : stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      // utime and stime, the 14th and 15th fields, count from the state after the name.
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const name = `${process}/${thread}`;
+      times[name] = (times[name] ?? 0) + (Number(fields[11]) + Number(fields[12])) * 10;
+    }
+  }
+  return times;
+}

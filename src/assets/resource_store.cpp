@@ -12,8 +12,10 @@ extern "C" void korvane_assets_register_resource(void);
 namespace korvane {
 namespace {
 
-// The bundle's prefix, as written in the generated resource list.
-constexpr std::string_view kResourceRoot = "/com/korvane/app";
+// The bundle's prefixes, as written in the generated resource list: the files the app's scheme
+// serves, and the host's own.
+constexpr std::string_view kServedRoot = "/com/korvane/app";
+constexpr std::string_view kHostRoot = "/com/korvane/host";
 
 struct BytesUnref {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
@@ -28,11 +30,9 @@ GResource* uiResource() {
   return resource;
 }
 
-}  // namespace
-
-std::optional<std::string> loadEmbeddedAsset(std::string_view path) {
+std::optional<std::string> lookUp(std::string_view root, std::string_view path) {
   if (!path.starts_with('/')) return std::nullopt;
-  std::string resourcePath = std::string(kResourceRoot) + std::string(path);
+  std::string resourcePath = std::string(root) + std::string(path);
   std::unique_ptr<GBytes, BytesUnref> bytes(g_resource_lookup_data(
       uiResource(), resourcePath.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!bytes) return std::nullopt;
@@ -40,5 +40,13 @@ std::optional<std::string> loadEmbeddedAsset(std::string_view path) {
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   return std::string(data, size);
 }
+
+}  // namespace
+
+std::optional<std::string> loadEmbeddedAsset(std::string_view path) {
+  return lookUp(kServedRoot, path);
+}
+
+std::optional<std::string> loadHostFile(std::string_view path) { return lookUp(kHostRoot, path); }
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "bridge/host_message_router.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "bridge/bulk_transfer.h"
@@ -24,8 +25,12 @@ const Json& objectMember(const Json& object, const char* key) {
 }  // namespace
 
 HostMessageRouter::HostMessageRouter(const CommandTable& commands, DialogService& dialogs,
-                                     std::string appDirectory, BulkStore* bulk)
-    : commands_(commands), dialogs_(dialogs), appDirectory_(std::move(appDirectory)), bulk_(bulk) {}
+                                     std::string appDirectory, PageSecret secret, BulkStore* bulk)
+    : commands_(commands),
+      dialogs_(dialogs),
+      appDirectory_(std::move(appDirectory)),
+      secret_(std::move(secret)),
+      bulk_(bulk) {}
 
 void HostMessageRouter::receive(std::optional<std::string_view> text, Reply reply) const {
   if (text && nestsDeeperThan(*text, kMaxMessageNesting)) {
@@ -36,6 +41,14 @@ void HostMessageRouter::receive(std::optional<std::string_view> text, Reply repl
   std::optional<Json> message = text ? readJson(*text) : std::nullopt;
   if (!message || !message->is_object()) {
     reply(Failure{std::string(kMalformedMessage)});
+    return;
+  }
+  if (!secret_.signs(*message)) {
+    // Said once: a page that keeps trying should not fill the terminal.
+    if (!toldOfForeignCaller_.exchange(true)) {
+      std::fprintf(stderr, "korvane: refused a host API message without the window's secret\n");
+    }
+    reply(Failure{std::string(kForeignCaller)});
     return;
   }
   if (auto restored = putBackBulk(*message); !restored) {
@@ -60,8 +73,7 @@ void HostMessageRouter::route(Json& message, Reply reply) const {
     // Moved out of the message, so a large argument is never copied on its way through.
     auto args = message.find("args");
     commands_.dispatch(stringMember(message, "command"),
-                       args != message.end() ? std::move(*args) : Json::object(),
-                       std::move(reply));
+                       args != message.end() ? std::move(*args) : Json::object(), std::move(reply));
   } else if (kind == "open") {
     dialogs_.open(objectMember(message, "options"), std::move(reply));
   } else if (kind == "save") {

@@ -11,6 +11,7 @@
 #include "app/window_config.h"
 #include "assets/embedded_assets.h"
 #include "shell/bridge_channel.h"
+#include "shell/bulk_server.h"
 #include "shell/file_dialogs.h"
 #include "shell/gobject_ptr.h"
 #include "shell/web_view.h"
@@ -104,12 +105,16 @@ int runApplication(const LaunchOptions& options, const CommandTable& commands) {
   std::string dataDirectory = perUserFolder(g_get_user_data_dir());
   // Shared with answers still under way when the window has gone.
   auto bulk = std::make_shared<BulkStore>();
-  BridgeChannel bridge(commands, dialogs, dataDirectory, bulk);
+  const PageSecret secret =
+      windowSecret(options.automation, std::getenv(kAutomationSecretVariable));
+  const BulkRoad bulkRoad{*bulk, secret};
+  BulkServer bulkServer(bulk, secret);
+  BridgeChannel bridge(commands, dialogs, dataDirectory, secret, bulkServer.port(), bulk);
   WebKitWebView* view = createAppWebView({.automation = options.automation,
                                           .dataDirectory = dataDirectory,
                                           .cacheDirectory = perUserFolder(g_get_user_cache_dir()),
                                           .bridge = &bridge,
-                                          .bulk = bulk.get(),
+                                          .bulkRoad = &bulkRoad,
                                           .dialogs = &dialogs});
   if (!view) return fail("the web view could not be created");
 

@@ -83,12 +83,15 @@ Reply makeReply(WebKitScriptMessageReply* reply, JSCContext* context,
 }  // namespace
 
 BridgeChannel::BridgeChannel(const CommandTable& commands, DialogService& dialogs,
-                             std::string appDirectory, std::shared_ptr<BulkStore> bulk)
-    : bulk_(std::move(bulk)), router_(commands, dialogs, std::move(appDirectory), bulk_.get()) {}
+                             std::string appDirectory, const PageSecret& secret, int bulkPort,
+                             std::shared_ptr<BulkStore> bulk)
+    : script_(hostApiScript(secret, bulkPort)),
+      bulk_(std::move(bulk)),
+      router_(commands, dialogs, std::move(appDirectory), secret, bulk_.get()) {}
 
 void BridgeChannel::attach(WebKitUserContentManager* manager) {
   WebKitUserScript* script =
-      webkit_user_script_new(kHostApiScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

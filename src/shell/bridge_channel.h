@@ -9,6 +9,7 @@
 #include "bridge/command_table.h"
 #include "bridge/dialog_service.h"
 #include "bridge/host_message_router.h"
+#include "bridge/page_secret.h"
 
 namespace korvane {
 
@@ -18,8 +19,10 @@ namespace korvane {
 // scheme, and a large write_data content comes the same way.
 class BridgeChannel {
  public:
+  // Only messages that carry secret, which the injected object is given, are answered.
+  // Large answers are fetched from bulkPort on the loopback address (0: the app's scheme).
   BridgeChannel(const CommandTable& commands, DialogService& dialogs, std::string appDirectory,
-                std::shared_ptr<BulkStore> bulk);
+                const PageSecret& secret, int bulkPort, std::shared_ptr<BulkStore> bulk);
   BridgeChannel(const BridgeChannel&) = delete;
   BridgeChannel& operator=(const BridgeChannel&) = delete;
 
@@ -35,6 +38,7 @@ class BridgeChannel {
 
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
+  std::string script_;
   std::shared_ptr<BulkStore> bulk_;  // shared with answers that may outlive the channel
   HostMessageRouter router_;
 };

@@ -29,12 +29,14 @@ std::optional<std::string_view> header(WebKitURISchemeRequest* request, const ch
   return std::string_view(value);
 }
 
-bool fromAppDocument(WebKitURISchemeRequest* request) {
+bool fromAppDocument(WebKitURISchemeRequest* request, const PageSecret& secret) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const char* viewUri = view ? webkit_web_view_get_uri(view) : nullptr;
   return isFromAppDocument({.viewUri = viewUri ? viewUri : "",
                             .origin = header(request, "Origin"),
-                            .referrer = header(request, "Referer")});
+                            .referrer = header(request, "Referer"),
+                            .secret = header(request, kSecretHeader)},
+                           secret);
 }
 
 // Reads a request's body into one string, a chunk at a time, without blocking the main loop;
@@ -103,11 +105,12 @@ void takeIn(WebKitURISchemeRequest* request, BulkStore& bulk, std::string_view a
 
 }  // namespace
 
-void serveBulkRequest(WebKitURISchemeRequest* request, BulkStore& bulk, std::string_view appPath) {
-  if (!fromAppDocument(request)) return refuse(request, 403, "Forbidden");
+void serveBulkRequest(WebKitURISchemeRequest* request, const BulkRoad& road,
+                      std::string_view appPath) {
+  if (!fromAppDocument(request, road.secret)) return refuse(request, 403, "Forbidden");
   std::string_view method = webkit_uri_scheme_request_get_http_method(request);
-  if (method == "GET") return handOut(request, bulk, appPath);
-  if (method == "POST") return takeIn(request, bulk, appPath);
+  if (method == "GET") return handOut(request, road.store, appPath);
+  if (method == "POST") return takeIn(request, road.store, appPath);
   refuse(request, 405, "Method Not Allowed");
 }
 

@@ -1,92 +1,24 @@
 #include "shell/host_api_script.h"
 
+#include <stdexcept>
+
+#include "assets/embedded_assets.h"
+#include "base/json.h"
+#include "bridge/bulk_transfer.h"
+
 namespace korvane {
 
-// Every call posts one JSON message and gets one JSON envelope back: {ok, value} or
-// {ok: false, error}. Failures reject with the plain message string, never an Error.
-// The message reply carries a few MB/s, so large strings travel beside it on the app's
-// scheme: an answer's come as bulk: [{at, id}], each fetched once and put back at its place
-// before the call resolves, and a large write_data content is sent ahead the same way.
-// fetch, TextDecoder and JSON are taken before any page script runs, so the page cannot change them.
-const char* const kHostApiScript = R"JS(
-(() => {
-  'use strict';
-  const channel = window.webkit.messageHandlers.korvane;
-  const fetchFromHost = window.fetch.bind(window);
-  const Decoder = window.TextDecoder;
-  const { parse, stringify } = JSON;
-  const bulkUrl = 'korvane://app/bulk';
-  // The host's kBulkThreshold, in UTF-16 units: at least that many bytes.
-  const bulkThreshold = 262144;
-  const asMessage = (error) =>
-    (typeof error === 'string' ? error
-      : (error && typeof error.message === 'string') ? error.message : String(error));
-  // Read piece by piece and decoded as the pieces come: response.text() would gather tens of
-  // megabytes and decode them in one task that holds the page for a third of a second.
-  const readText = async (response) => {
-    if (!response.body) return response.text();
-    const reader = response.body.getReader();
-    const decoder = new Decoder();
-    const pieces = [];
-    for (let read = await reader.read(); !read.done; read = await reader.read()) {
-      pieces.push(decoder.decode(read.value, { stream: true }));
-    }
-    pieces.push(decoder.decode());
-    return pieces.join('');
-  };
-  const fetchBulk = (id) =>
-    fetchFromHost(`${bulkUrl}/${id}`, { cache: 'no-store' }).then((response) => {
-      if (!response.ok) throw `the host's answer could not be read: ${response.status}`;
-      return readText(response);
-    });
-  const putBack = (value, at, text) => {
-    if (at.length === 0) return text;
-    let place = value;
-    for (const step of at.slice(0, -1)) place = place[step];
-    place[at[at.length - 1]] = text;
-    return value;
-  };
-  const settle = (answer) => {
-    if (!answer.ok) throw answer.error;
-    if (!answer.bulk) return answer.value;
-    return Promise.all(answer.bulk.map(({ id }) => fetchBulk(id))).then(
-      (texts) => answer.bulk.reduce((value, { at }, index) => putBack(value, at, texts[index]),
-        answer.value),
-      (error) => { throw asMessage(error); });
-  };
-  const call = (message) =>
-    channel.postMessage(stringify(message)).then((text) => settle(parse(text)), (error) => {
-      throw asMessage(error);
-    });
-  // Resolves with the id the host keeps text under, or null to send it inside the message.
-  const sendAhead = (text) =>
-    fetchFromHost(bulkUrl, { method: 'POST', body: text, cache: 'no-store' })
-      .then((response) => (response.ok ? response.text() : null), () => null);
-  const goesAhead = (command, args) =>
-    command === 'write_data' && args !== null && typeof args === 'object' &&
-    typeof args.content === 'string' && args.content.length > bulkThreshold &&
-    // A lone surrogate is refused inside a message; sent ahead it would be replaced instead.
-    typeof args.content.isWellFormed === 'function' && args.content.isWellFormed();
-  const invoke = (command, args = {}) => {
-    const name = String(command);
-    if (!goesAhead(name, args)) return call({ kind: 'invoke', command: name, args });
-    return sendAhead(args.content).then((id) => (id === null
-      ? call({ kind: 'invoke', command: name, args })
-      : call({ kind: 'invoke', command: name, args: { ...args, content: null },
-        bulk: [{ at: ['args', 'content'], id }] })));
-  };
-  const api = {
-    core: Object.freeze({ invoke }),
-    dialog: Object.freeze({
-      open: (options = {}) => call({ kind: 'open', options }),
-      save: (options = {}) => call({ kind: 'save', options }),
-    }),
-    path: Object.freeze({
-      appDir: () => call({ kind: 'appDir' }),
-    }),
-  };
-  Object.defineProperty(window, '__KORVANE__', { value: Object.freeze(api), enumerable: true });
-})();
-)JS";
+std::string hostApiScript(const PageSecret& secret, int bulkPort) {
+  auto body = loadHostFile("/host_api.js");
+  // Built in by the same build as this code: missing only in a broken build.
+  if (!body) throw std::logic_error("host_api.js is not built into the executable");
+  Json settings = {
+      {"bulkThreshold", kBulkThreshold},
+      {"secret", secret.value()},
+      {"answerUrl", bulkPort > 0 ? "http://127.0.0.1:" + std::to_string(bulkPort) + "/bulk"
+                                 : std::string("korvane://app/bulk")}};
+  // A function of its own keeps the file's names out of the page's global scope.
+  return "(function (hostSettings) {\n" + *body + "\n})(" + settings.dump() + ");\n";
+}
 
 }  // namespace korvane

@@ -12,10 +12,10 @@
 namespace korvane {
 namespace {
 
-void onRequest(WebKitURISchemeRequest* request, gpointer bulk) {
+void onRequest(WebKitURISchemeRequest* request, gpointer road) {
   std::string_view path = appPathOf(webkit_uri_scheme_request_get_uri(request));
   if (isBulkPath(path)) {
-    serveBulkRequest(request, *static_cast<BulkStore*>(bulk), path);
+    serveBulkRequest(request, *static_cast<const BulkRoad*>(road), path);
     return;
   }
   auto bytes = path.empty() ? std::nullopt : loadEmbeddedAsset(path);
@@ -28,8 +28,9 @@ void onRequest(WebKitURISchemeRequest* request, gpointer bulk) {
 
 }  // namespace
 
-void registerAppScheme(WebKitWebContext* context, BulkStore& bulk) {
-  webkit_web_context_register_uri_scheme(context, kAppScheme, onRequest, &bulk, nullptr);
+void registerAppScheme(WebKitWebContext* context, const BulkRoad& road) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, onRequest,
+                                         const_cast<BulkRoad*>(&road), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);

@@ -122,7 +122,7 @@ WebKitWebView* createAppWebView(const WebViewSetup& setup) {
   // Lives as long as the process, like the one window that uses it.
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  registerAppScheme(context, *setup.bulk);
+  registerAppScheme(context, *setup.bulkRoad);
   saveDownloadsToDownloadFolder(context);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bridge/bulk_store.h"
+#include "shell/bulk_scheme.h"
 
 namespace korvane {
 
@@ -17,7 +17,7 @@ struct WebViewSetup {
   std::string cacheDirectory;
   BridgeChannel* bridge = nullptr;
   // Served on the app's scheme; outlives the view's context.
-  BulkStore* bulk = nullptr;
+  const BulkRoad* bulkRoad = nullptr;
   DialogService* dialogs = nullptr;  // answers the page's own file inputs
 };
 

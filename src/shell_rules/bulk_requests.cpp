@@ -17,8 +17,9 @@ std::optional<std::string_view> bulkIdOfPath(std::string_view appPath) {
   return id;
 }
 
-bool isFromAppDocument(const BulkRequester& requester) {
+bool isFromAppDocument(const BulkRequester& requester, const PageSecret& secret) {
   if (!isAppDocumentUri(requester.viewUri)) return false;
+  if (!secret.matches(requester.secret)) return false;
   if (!requester.origin && !requester.referrer) return false;
   if (requester.origin && *requester.origin != kAppOrigin) return false;
   return !requester.referrer || isAppDocumentUri(*requester.referrer);

@@ -40,7 +40,9 @@ export async function startDesktop({ scriptedDialogs = true } = {}) {
     display: xvfb.display,
     downloads: join(home, 'Downloads'),
     queueDialogAnswers: (answers) => writeFile(dialogAnswers, JSON.stringify(answers)),
-    launch: () => launchApp(env, binary),
+    // secret: the window's secret, for a test that posts the host API's messages itself;
+    // otherwise the app makes its own, which no test can know.
+    launch: ({ secret } = {}) => launchApp(secret ? { ...env, KORVANE_AUTOMATION_SECRET: secret } : env, binary),
     // Launches through a wrapper that writes the app's exit status to the returned file.
     launchRecordingExit() {
       const exitFile = join(home, `exit-${Date.now()}`);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createHash } from 'node:crypto';
-import { createServer } from 'node:http';
+import { createServer, request as httpRequest } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -30,9 +30,15 @@ const PAGE_SHA256 = `const sha256 = async (text) => Array.from(
   new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))),
   (byte) => byte.toString(16).padStart(2, '0')).join('');`;
 
-// A message posted to the host as the API object would, answered with the raw envelope.
-const POST_RAW = `const postRaw = (message) =>
-  window.webkit.messageHandlers.korvane.postMessage(JSON.stringify(message)).then(JSON.parse);`;
+// The window's secret, chosen for this app so that the tests can speak the API object's part.
+const SECRET = 'c0ffeec0ffeec0ffeec0ffeec0ffee00';
+
+// A message posted to the host as the API object would, answered with the raw envelope; and
+// the secret header its bulk requests carry.
+const POST_RAW = `const secret = ${JSON.stringify(SECRET)};
+  const withSecret = { 'X-Korvane-Secret': secret };
+  const postRaw = (message) =>
+    window.webkit.messageHandlers.korvane.postMessage(JSON.stringify({ ...message, secret })).then(JSON.parse);`;
 
 const bigBody = Buffer.from(largeJson(50 * 1024 * 1024));
 
@@ -45,7 +51,7 @@ const server = createServer((request, response) => {
   response.writeHead(200, { 'content-type': 'application/json; charset=utf-8' });
   response.end(request.url === '/small.json' ? '{"small":true}' : bigBody);
 });
-const shared = shareOneApp({ server, scriptTimeout: HANG_MS });
+const shared = shareOneApp({ server, scriptTimeout: HANG_MS, launchOptions: { secret: SECRET } });
 
 test('a 50 MB JSON response body reaches the page byte for byte, in the usual shape', async () => {
   const base = shared.base;
@@ -53,14 +59,36 @@ test('a 50 MB JSON response body reaches the page byte for byte, in the usual sh
     const send = (url) => window.__KORVANE__.core.invoke('send_request', { opts: { method: 'GET', url, headers: {} } });
     const small = await send(arguments[0] + '/small.json');
     const answer = await send(arguments[0] + '/large.json');
+    const road = performance.getEntriesByType('resource').map((entry) => entry.name).filter((name) => name.includes('/bulk/'));
     return { keys: Object.keys(answer), smallKeys: Object.keys(small), status: answer.status,
-      type: typeof answer.body, hash: await sha256(answer.body) };`, [base]);
+      type: typeof answer.body, hash: await sha256(answer.body), road };`, [base]);
   // The body keeps its place among the members, as in an answer that came inside the message.
   assert.deepEqual(seen.keys, seen.smallKeys);
   assert.deepEqual(seen.keys.slice(0, 4), ['status', 'status_text', 'headers', 'body']);
   assert.equal(seen.status, 200);
   assert.equal(seen.type, 'string');
   assert.equal(seen.hash, sha256(bigBody));
+  // The body came from the host's loopback server, which answers no one else.
+  assert.equal(seen.road.length, 1);
+  const url = new URL(seen.road[0]);
+  assert.equal(url.hostname, '127.0.0.1');
+  const statusOf = (headers, method = 'GET') => new Promise((resolve, reject) => {
+    const asked = httpRequest(new URL(`/bulk/${'0'.repeat(32)}`, url), { method, headers }, (response) => {
+      response.resume();
+      resolve(response.statusCode);
+    });
+    asked.on('error', reject);
+    asked.end();
+  });
+  const cases = [
+    ['no origin, no secret', {}, 403],
+    ['the app\'s origin, no secret', { origin: 'korvane://app' }, 403],
+    ['another origin with the secret', { origin: 'http://127.0.0.1:9', 'x-korvane-secret': SECRET }, 403],
+    ['the app\'s origin, a guessed secret', { origin: 'korvane://app', 'x-korvane-secret': '0'.repeat(32) }, 403],
+    ['the app\'s origin and secret, an unknown id', { origin: 'korvane://app', 'x-korvane-secret': SECRET }, 404],
+  ];
+  for (const [name, headers, status] of cases) assert.equal(await statusOf(headers), status, name);
+  assert.equal(await statusOf({ origin: 'korvane://app', 'x-korvane-secret': SECRET }, 'POST'), 405);
 });
 
 test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
@@ -85,20 +113,26 @@ test('a 100 MB write_data and read_data round-trip byte for byte', async () => {
   assert.equal(sha256(onDisk), sent);
 });
 
-test('a bulk id is handed out once, to the page that was answered', async () => {
+test('a bulk id is handed out once, to the page that was answered, with the secret', async () => {
   const path = join(shared.desktop.home, 'once.txt');
   await shared.app.invoke('write_data', { path, content: 'ü'.repeat(300 * 1024) });
   const seen = await shared.app.execute(`${POST_RAW}
     const answer = await postRaw({ kind: 'invoke', command: 'read_data', args: { path: arguments[0] } });
     const url = 'korvane://app/bulk/' + answer.bulk[0].id;
-    const first = await fetch(url);
+    const without = await fetch(url);
+    const guessed = await fetch(url, { headers: { 'X-Korvane-Secret': '0123456789abcdef0123456789abcdef' } });
+    const first = await fetch(url, { headers: withSecret });
     const text = await first.text();
-    const second = await fetch(url);
-    return { answer, first: first.status, length: text.length, second: second.status };`, [path]);
+    const second = await fetch(url, { headers: withSecret });
+    return { answer, without: without.status, guessed: guessed.status, first: first.status,
+      length: text.length, second: second.status };`, [path]);
   assert.equal(seen.answer.ok, true);
   assert.equal(seen.answer.value, null);
   assert.deepEqual(seen.answer.bulk[0].at, []);
   assert.match(seen.answer.bulk[0].id, /^[0-9a-f]{32}$/);
+  // Refused without taking the text: it is still there for the right request.
+  assert.equal(seen.without, 403);
+  assert.equal(seen.guessed, 403);
   assert.equal(seen.first, 200);
   assert.equal(seen.length, 300 * 1024);
   assert.equal(seen.second, 404);
@@ -116,13 +150,15 @@ test('content sent ahead is written through its id, and an unknown id is refused
   const path = join(shared.desktop.home, 'ahead.txt');
   const content = 'é'.repeat(200 * 1024);
   const seen = await shared.app.execute(`${POST_RAW}
-    const sent = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1] });
+    const unsigned = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1] });
+    const sent = await fetch('korvane://app/bulk', { method: 'POST', body: arguments[1], headers: withSecret });
     const id = await sent.text();
     const written = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
       bulk: [{ at: ['args', 'content'], id }] });
     const again = await postRaw({ kind: 'invoke', command: 'write_data', args: { path: arguments[0], content: null },
       bulk: [{ at: ['args', 'content'], id }] });
-    return { status: sent.status, written, again };`, [path, content]);
+    return { unsigned: unsigned.status, status: sent.status, written, again };`, [path, content]);
+  assert.equal(seen.unsigned, 403);
   assert.equal(seen.status, 200);
   assert.deepEqual(seen.written, { ok: true, value: null });
   assert.deepEqual(seen.again, { ok: false, error: 'malformed host API message: its bulk content is gone' });
@@ -149,7 +185,7 @@ test('ids given to a page are gone once it reloads', async () => {
     if (ready) break;
     await sleep(100);
   }
-  const status = await shared.app.execute(
-    'return fetch("korvane://app/bulk/" + arguments[0]).then((response) => response.status);', [id]);
+  const status = await shared.app.execute(`${POST_RAW}
+    return fetch("korvane://app/bulk/" + arguments[0], { headers: withSecret }).then((response) => response.status);`, [id]);
   assert.equal(status, 404);
 });

@@ -117,6 +117,46 @@ describe('the real app and its bridge', () => {
     assert.equal(await app.execute('return window.location.href;'), 'korvane://app/index.html');
   });
 
+  test('a sandboxed frame gets nothing done through the channel or the bulk road', async () => {
+    const target = join(desktop.home, 'from-frame.txt');
+    // Runs in a frame of another origin, without the host API object but with the channel.
+    const inFrame = (path) => {
+      const channel = window.webkit?.messageHandlers?.korvane;
+      const write = (extra) => channel.postMessage(JSON.stringify({
+        kind: 'invoke', command: 'write_data', args: { path, content: 'from the frame' }, ...extra,
+      })).then((text) => JSON.parse(text), (error) => ({ rejected: String(error) }));
+      const upload = () => fetch('korvane://app/bulk', {
+        method: 'POST', body: 'x', headers: { 'X-Korvane-Secret': '0123456789abcdef0123456789abcdef' },
+      }).then((response) => response.status, () => 'failed');
+      const report = (seen) => parent.postMessage(seen, '*');
+      if (!channel) return report({ hasApi: typeof window.__KORVANE__, hasChannel: false });
+      Promise.all([write({}), write({ secret: '0123456789abcdef0123456789abcdef' }), upload()])
+        .then(([plain, guessed, uploaded]) => report({ hasApi: typeof window.__KORVANE__, hasChannel: true, plain, guessed, uploaded }));
+    };
+    // A document the page made itself, in a sandbox: the window's navigation rules let it in
+    // (they refuse srcdoc frames), and its origin is not the app's.
+    const seen = await app.execute(`
+      return new Promise((resolve) => {
+        const frame = document.createElement('iframe');
+        frame.sandbox = 'allow-scripts';
+        window.addEventListener('message', function heard(event) {
+          if (event.source !== frame.contentWindow) return;
+          window.removeEventListener('message', heard);
+          frame.remove();
+          resolve(event.data);
+        });
+        const html = '<script>(' + arguments[0] + ')(' + JSON.stringify(arguments[1]) + ');<' + '/script>';
+        frame.src = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
+        document.body.append(frame);
+      });`, [inFrame.toString(), target]);
+    const refused = { ok: false, error: 'only the app\'s own document may call the host' };
+    assert.deepEqual(seen, { hasApi: 'undefined', hasChannel: true, plain: refused, guessed: refused, uploaded: 'failed' });
+    await assert.rejects(access(target), { code: 'ENOENT' });
+    // The app's own document is answered as before.
+    assert.deepEqual(await app.invoke('write_data', { path: target, content: 'from the app' }), { ok: true, value: null });
+    assert.equal(await readFile(target, 'utf8'), 'from the app');
+  });
+
   test('navigation away from the app is refused', async () => {
     const target = join(desktop.home, 'dropped.json');
     await writeFile(target, '{"dropped": true}');

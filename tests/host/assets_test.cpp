@@ -42,6 +42,17 @@ TEST(EmbeddedAssets, VendoredFilesShipInsideTheExecutable) {
   }
 }
 
+TEST(EmbeddedAssets, TheHostApiObjectIsBuiltInButNeverServed) {
+  const fs::path source = fs::path(KORVANE_SOURCE_DIR) / "src/shell/host_api.js";
+  auto bytes = loadHostFile("/host_api.js");
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, testing::readBytes(source));
+  for (const char* path : {"/host_api.js", "/shell/host_api.js", "/../host/host_api.js"}) {
+    EXPECT_FALSE(loadEmbeddedAsset(path).has_value()) << path;
+  }
+  EXPECT_FALSE(loadHostFile("/index.html").has_value());
+}
+
 TEST(EmbeddedAssets, MediaTypesFollowTheExtension) {
   const std::pair<std::string, std::string> cases[] = {
       {"/index.html", "text/html"},

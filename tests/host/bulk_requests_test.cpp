@@ -11,6 +11,7 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view kId = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kSecret = "5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e";
 
 TEST(BulkRequests, PathsNameTheStoreAndItsIds) {
   EXPECT_TRUE(isBulkPath("/bulk"));
@@ -38,26 +39,36 @@ TEST(BulkRequests, OnlyTheAppsOwnDocumentMayAsk) {
     std::string_view viewUri;
     Text origin;
     Text referrer;
+    Text secret;
     bool allowed;
   };
   const Case cases[] = {
-      {"korvane://app/index.html", "korvane://app", std::nullopt, true},
-      {"korvane://app/index.html", std::nullopt, "korvane://app/index.html", true},
-      {"korvane://app/index.html", "korvane://app", "korvane://app/index.html", true},
+      {"korvane://app/index.html", "korvane://app", std::nullopt, kSecret, true},
+      {"korvane://app/index.html", std::nullopt, "korvane://app/index.html", kSecret, true},
+      {"korvane://app/index.html", "korvane://app", "korvane://app/index.html", kSecret, true},
       // Neither header: nothing says who asked.
-      {"korvane://app/index.html", std::nullopt, std::nullopt, false},
-      {"korvane://app/index.html", "null", std::nullopt, false},
-      {"korvane://app/index.html", "http://127.0.0.1:8080", "korvane://app/index.html", false},
-      {"korvane://app/index.html", "korvane://app", "http://127.0.0.1:8080/", false},
-      {"korvane://app/index.html", "korvane://apple", std::nullopt, false},
-      {"korvane://app/index.html", std::nullopt, "korvane://app/bulk", false},
+      {"korvane://app/index.html", std::nullopt, std::nullopt, kSecret, false},
+      {"korvane://app/index.html", "null", std::nullopt, kSecret, false},
+      {"korvane://app/index.html", "http://127.0.0.1:8080", "korvane://app/index.html", kSecret,
+       false},
+      {"korvane://app/index.html", "korvane://app", "http://127.0.0.1:8080/", kSecret, false},
+      {"korvane://app/index.html", "korvane://apple", std::nullopt, kSecret, false},
+      {"korvane://app/index.html", std::nullopt, "korvane://app/bulk", kSecret, false},
       // The view no longer shows the app.
-      {"http://127.0.0.1:8080/", "korvane://app", "korvane://app/index.html", false},
-      {"", "korvane://app", std::nullopt, false},
+      {"http://127.0.0.1:8080/", "korvane://app", "korvane://app/index.html", kSecret, false},
+      {"", "korvane://app", std::nullopt, kSecret, false},
+      // The app's document as the Referer (a sandboxed frame's own request may carry it) but
+      // without the window's secret, or with a guess of it.
+      {"korvane://app/index.html", std::nullopt, "korvane://app/index.html", std::nullopt, false},
+      {"korvane://app/index.html", "korvane://app", std::nullopt, std::nullopt, false},
+      {"korvane://app/index.html", "korvane://app", std::nullopt, kId, false},
+      {"korvane://app/index.html", "korvane://app", std::nullopt, kSecret.substr(0, 31), false},
   };
-  for (const auto& [viewUri, origin, referrer, allowed] : cases) {
-    EXPECT_EQ(isFromAppDocument({viewUri, origin, referrer}), allowed)
-        << viewUri << " " << origin.value_or("-") << " " << referrer.value_or("-");
+  const PageSecret secret{std::string(kSecret)};
+  for (const auto& [viewUri, origin, referrer, given, allowed] : cases) {
+    EXPECT_EQ(isFromAppDocument({viewUri, origin, referrer, given}, secret), allowed)
+        << viewUri << " " << origin.value_or("-") << " " << referrer.value_or("-") << " "
+        << given.value_or("-");
   }
 }
 

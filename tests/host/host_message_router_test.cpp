@@ -25,6 +25,17 @@ class RecordingDialogs : public DialogService {
   std::vector<std::pair<std::string, Json>> calls;
 };
 
+const std::string kSecret = "5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e";
+
+// The message text with the window's secret as its first member, as the host API object sends
+// it; text that is not an object's is left as it is.
+std::string withSecret(std::string_view text) {
+  if (!text.starts_with('{')) return std::string(text);
+  std::string member = R"({"secret":")" + kSecret + "\"";
+  std::string_view rest = text.substr(1);
+  return member + (rest.starts_with('}') ? "" : ",") + std::string(rest);
+}
+
 // A router over one command, "echo", that answers with the arguments it was given.
 class HostMessages : public ::testing::Test {
  protected:
@@ -36,7 +47,12 @@ class HostMessages : public ::testing::Test {
     });
   }
 
+  // Sends text as the app's document would, with the secret.
   std::vector<Outcome> send(std::optional<std::string_view> text) {
+    return sendAsIs(text ? std::optional<std::string>(withSecret(*text)) : std::nullopt);
+  }
+
+  std::vector<Outcome> sendAsIs(std::optional<std::string_view> text) {
     std::vector<Outcome> answers;
     router_.receive(text, [&](Outcome outcome) { answers.push_back(std::move(outcome)); });
     return answers;
@@ -44,7 +60,8 @@ class HostMessages : public ::testing::Test {
 
   CommandTable commands_;
   RecordingDialogs dialogs_;
-  HostMessageRouter router_{commands_, dialogs_, "/home/user/.local/share/app"};
+  HostMessageRouter router_{commands_, dialogs_, "/home/user/.local/share/app",
+                            PageSecret(kSecret)};
 };
 
 TEST_F(HostMessages, EachKindReachesItsTarget) {
@@ -144,12 +161,12 @@ TEST(HostMessagesWithBulk, ContentSentAheadReachesTheCommandOnce) {
                [](const CommandArguments& args) -> Outcome { return *args.value("value"); });
   RecordingDialogs dialogs;
   BulkStore bulk;
-  HostMessageRouter router(commands, dialogs, "/data", &bulk);
+  HostMessageRouter router(commands, dialogs, "/data", PageSecret(kSecret), &bulk);
   auto id = bulk.put(bulk.beginPage(), std::string("sent ahead"));
   ASSERT_TRUE(id);
-  std::string message =
+  std::string message = withSecret(
       R"({"kind":"invoke","command":"echo","args":{"value":null},"bulk":[{"at":["args","value"],"id":")" +
-      *id + R"("}]})";
+      *id + R"("}]})");
 
   std::vector<Outcome> answers;
   auto record = [&](Outcome outcome) { answers.push_back(std::move(outcome)); };
@@ -160,6 +177,53 @@ TEST(HostMessagesWithBulk, ContentSentAheadReachesTheCommandOnce) {
   EXPECT_EQ(*answers[0], Json("sent ahead"));
   ASSERT_FALSE(answers[1]);
   EXPECT_EQ(answers[1].error(), "malformed host API message: its bulk content is gone");
+}
+
+// Another frame of the view can post to the same channel: without the window's secret its
+// message is refused before anything it names is run, asked or taken.
+TEST(HostMessagesFromAnotherFrame, GetNothingDone) {
+  CommandTable commands;
+  int writes = 0;
+  commands.add("write_data", [&](const CommandArguments&) -> Outcome {
+    ++writes;
+    return Json(nullptr);
+  });
+  RecordingDialogs dialogs;
+  BulkStore bulk;
+  HostMessageRouter router(commands, dialogs, "/data", PageSecret(kSecret), &bulk);
+  auto id = bulk.put(bulk.beginPage(), std::string("sent ahead"));
+  ASSERT_TRUE(id);
+  const std::string write =
+      R"("kind":"invoke","command":"write_data","args":{"path":"/tmp/x","content":"y"})";
+  const std::string cases[] = {
+      "{" + write + "}",
+      "{" + write + R"(,"secret":"0123456789abcdef0123456789abcdef"})",
+      "{" + write + R"(,"secret":""})",
+      "{" + write + R"(,"secret":null})",
+      "{" + write + R"(,"secret":["5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e"]})",
+      "{" + write + R"(,"secret":"5E5E5E5E5E5E5E5E5E5E5E5E5E5E5E5E"})",
+      R"({"kind":"invoke","command":"write_data","args":{"path":"/tmp/x","content":null,"secret":")" +
+          kSecret + R"("},"bulk":[{"at":["args","content"],"id":")" + *id + R"("}]})",
+      R"({"kind":"open","options":{}})",
+      R"({"kind":"appDir"})",
+  };
+  for (const auto& text : cases) {
+    std::vector<Outcome> answers;
+    router.receive(text, [&](Outcome outcome) { answers.push_back(std::move(outcome)); });
+    ASSERT_EQ(answers.size(), 1u) << text;
+    ASSERT_FALSE(answers[0]) << text;
+    EXPECT_EQ(answers[0].error(), kForeignCaller) << text;
+  }
+  EXPECT_EQ(writes, 0);
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_EQ(bulk.size(), 1u) << "the content sent ahead is still there for the app's document";
+
+  std::vector<Outcome> answers;
+  router.receive(withSecret("{" + write + "}"),
+                 [&](Outcome outcome) { answers.push_back(std::move(outcome)); });
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0]) << answers[0].error();
+  EXPECT_EQ(writes, 1);
 }
 
 TEST(ReplyEnvelope, CarriesTheValueOrTheError) {

@@ -7,8 +7,9 @@ import { startDesktop } from '../../../support/app/app.mjs';
 
 // server: an http or net server of the test's own, not yet listening (optional).
 // scriptTimeout: for files whose page scripts may run longer than WebDriver's default.
-// launch: false for files whose tests start and quit apps of their own in the shared desktop.
-export function shareOneApp({ server = null, scriptTimeout = 0, launch = true } = {}, setUp = async () => {}) {
+// launch: false for files whose tests start and quit apps of their own in the shared desktop;
+// launchOptions: what desktop.launch takes (the window's secret).
+export function shareOneApp({ server = null, scriptTimeout = 0, launch = true, launchOptions } = {}, setUp = async () => {}) {
   const shared = { desktop: null, app: null, base: null };
   const sockets = new Set();
   before(async () => {
@@ -22,7 +23,7 @@ export function shareOneApp({ server = null, scriptTimeout = 0, launch = true } 
     }
     shared.desktop = await startDesktop();
     if (!launch) return;
-    shared.app = await shared.desktop.launch();
+    shared.app = await shared.desktop.launch(launchOptions);
     if (scriptTimeout) await shared.app.setScriptTimeout(scriptTimeout);
     await setUp(shared);
   });
