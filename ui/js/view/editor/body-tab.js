@@ -1,9 +1,16 @@
-// The Body editor tab: the kind toolbar and the editor of the chosen kind.
+// The Body editor tab: the kind toolbar and the editor of the chosen kind. Each request tab
+// keeps its code editor's state, so that its undo history outlives a switch to another tab.
 import { BODY_KINDS } from '../../core/body.js';
+import { formatJsonBody } from '../../core/json-check.js';
 import { store } from '../../store.js';
 import { setBodyKind, setBodyText, formRowEdits } from '../../actions/draft.js';
+import { activeVariables } from '../../actions/variables.js';
 import { buildKVTable } from '../widgets/kv-table.js';
 import { element } from '../widgets/dom.js';
+import { showToast } from '../widgets/toasts.js';
+import {
+  codeEditorState, withKind, createCodeEditor, refreshVariables, replaceText, showPlace,
+} from '../widgets/code-editor.js';
 
 const $ = window.jQuery;
 
@@ -12,6 +19,44 @@ const BODY_PLACEHOLDERS = Object.freeze({
   xml: '<?xml version="1.0"?>\n<root>\n  <key>value</key>\n</root>',
   text: 'Plain text body...',
 });
+
+// Each request tab's editor state and the body text it holds, as last shown.
+const savedStates = new WeakMap();
+// The editor on screen and the request tab it belongs to.
+let shown = null;
+
+// Keeps the shown editor's state with its tab and lets the editor go.
+function putAwayShownEditor() {
+  if (!shown) return;
+  savedStates.set(shown.tab, { state: shown.view.state, text: shown.text });
+  shown.view.destroy();
+  shown = null;
+}
+
+function onText(text) {
+  if (shown) shown.text = text;
+  setBodyText(text);
+}
+
+// The tab's own state when it still holds the body (its kind brought up to date), else a new one.
+function stateFor(tab, kind) {
+  const body = store.current.body ?? '';
+  const saved = savedStates.get(tab);
+  const hint = BODY_PLACEHOLDERS[kind] ?? '';
+  if (saved && saved.text === body) return withKind(saved.state, kind, hint);
+  return codeEditorState({ text: body, kind, placeholder: hint, onText, variables: activeVariables, attributes: { id: 'body-editor' } });
+}
+
+function formatBody() {
+  if (!shown) return;
+  const result = formatJsonBody(shown.view.state.doc.toString());
+  if (result.problem) {
+    showPlace(shown.view, result.problem.from);
+    showToast(`Not formatted: ${result.problem.message}`, 'error', 3200);
+    return;
+  }
+  if (result.text !== shown.view.state.doc.toString()) replaceText(shown.view, result.text);
+}
 
 function buildBodyToolbar(kind) {
   const bar = element('div', 'body-toolbar');
@@ -22,6 +67,12 @@ function buildBodyToolbar(kind) {
     $(button).on('click', () => setBodyKind(id));
     bar.append(button);
   }
+  if (kind === 'json') {
+    const format = element('button', 'body-format-btn', 'Format');
+    format.title = 'Indent the JSON with two spaces';
+    $(format).on('click', formatBody);
+    bar.append(format);
+  }
   return bar;
 }
 
@@ -29,16 +80,19 @@ function buildBodyEditor(kind) {
   const current = store.current;
   if (kind === 'none') return element('div', 'body-none', 'No body will be sent with this request.');
   if (kind === 'form') return buildKVTable(current.formData, formRowEdits, { checks: true });
-  const editor = element('textarea');
-  editor.id = 'body-editor';
-  editor.spellcheck = false;
-  editor.placeholder = BODY_PLACEHOLDERS[kind] ?? '';
-  editor.value = current.body ?? '';
-  $(editor).on('input', () => setBodyText(editor.value));
-  return editor;
+  const tab = store.activeTabRecord;
+  const { box, view } = createCodeEditor(stateFor(tab, kind));
+  shown = { tab, view, text: current.body ?? '' };
+  return box;
 }
 
 export function buildBodyTab() {
+  putAwayShownEditor();
   const kind = store.current.bodyType;
   return [buildBodyToolbar(kind), buildBodyEditor(kind)];
+}
+
+// The environment or its variables changed: the body's tokens are looked up again.
+export function refreshBodyVariables() {
+  if (shown?.view.dom.isConnected) refreshVariables(shown.view);
 }

@@ -8,7 +8,7 @@ import { typeName, commitName, setUrl } from '../../actions/draft.js';
 import { showToast } from '../widgets/toasts.js';
 import { buildParamsTab, refreshParamsTab } from './params-tab.js';
 import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
-import { buildBodyTab } from './body-tab.js';
+import { buildBodyTab, refreshBodyVariables } from './body-tab.js';
 import { showMethod, wireMethodSelect } from './method-select.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
 
@@ -135,6 +135,7 @@ export function wireEditor() {
   onChange('workspace', onCollectionChange);
   onChange('editorTab', renderTab);
   onChange('draft', onDraftEdit);
+  onChange('environments', refreshBodyVariables);
   wireNameField();
   wireMethodSelect();
   $('#url-input').on('input', onUrlInput);
