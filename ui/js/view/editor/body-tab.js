@@ -79,7 +79,7 @@ function buildBodyToolbar(kind) {
 function buildBodyEditor(kind) {
   const current = store.current;
   if (kind === 'none') return element('div', 'body-none', 'No body will be sent with this request.');
-  if (kind === 'form') return buildKVTable(current.formData, formRowEdits, { checks: true });
+  if (kind === 'form') return buildKVTable(current.formData, formRowEdits, { checks: true, variables: activeVariables });
   const tab = store.activeTabRecord;
   const { box, view } = createCodeEditor(stateFor(tab, kind));
   shown = { tab, view, text: current.body ?? '' };

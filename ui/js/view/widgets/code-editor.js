@@ -12,6 +12,7 @@ import {
 } from '../../vendor/codemirror.js';
 import { VARIABLE_TOKEN } from '../../core/variables.js';
 import { jsonProblem } from '../../core/json-check.js';
+import { variableTooltip } from './variable-field.js';
 
 // The response viewer's syntax classes, which every theme colours.
 const SYNTAX = HighlightStyle.define([
@@ -104,28 +105,6 @@ function applyVariable(name) {
     const insert = closed ? name : `${name}}}`;
     view.dispatch({ changes: { from, to, insert }, selection: { anchor: from + name.length + 2 } });
   };
-}
-
-// What a token's hover shows: its name, the value a send would use (masked as the log masks it)
-// and where the value comes from.
-export function variableTooltip(name, hint) {
-  const box = document.createElement('div');
-  box.className = hint.defined ? 'var-hint var-known' : 'var-hint var-unknown';
-  const title = document.createElement('div');
-  title.className = 'var-hint-name';
-  title.textContent = name;
-  box.append(title);
-  if (hint.defined) {
-    const value = document.createElement('div');
-    value.className = 'var-hint-value';
-    value.textContent = hint.value === '' ? '(empty)' : hint.value;
-    box.append(value);
-  }
-  const source = document.createElement('div');
-  source.className = 'var-hint-source';
-  source.textContent = hint.source;
-  box.append(source);
-  return box;
 }
 
 const LANGUAGES = { json: () => json(), xml: () => xml() };
