@@ -1,7 +1,8 @@
 // The body's code editor with a JSON body of a megabyte, in the app's own engine (WebKitGTK) and
 // in Chromium side by side: one keystroke to the painted frame, in the request's editor and in
 // two bare CodeMirror editors holding the same text in the same page (one with nothing but the
-// text, one with the JSON language too), and opening the request's Body tab.
+// text, one with the JSON language too), opening the request's Body tab, and the check of the
+// JSON that runs once the typing pauses.
 //
 //   node bench/ui-code-editor.mjs [runs]      (default 30 runs per engine; medians and ranges)
 import { inBothEngines, report, machineLoad } from './support/engines.mjs';
@@ -41,7 +42,8 @@ async function measure({ count }, { timed }) {
   const { EditorView, EditorState, json } = await import('/js/vendor/codemirror.js');
   const figures = {};
   const add = (name, values) => values.forEach((value, idx) => { (figures[`${name}${idx}`] ??= []).push(value); });
-  const settle = () => new Promise((done) => setTimeout(done, 400));
+  // Longer than the editor's pause before it checks the JSON, and the check itself.
+  const settle = () => new Promise((done) => setTimeout(done, 1000));
 
   // Opening: the request's tab, then its Body tab, to the painted editor.
   for (let run = 0; run < count; run += 1) {
@@ -60,7 +62,7 @@ async function measure({ count }, { timed }) {
     view.dispatch({ selection: { anchor: 20 } });
     for (let run = 0; run < count; run += 1) {
       add(name, await timed(() => document.execCommand('insertText', false, 'x')));
-      // Past the editor's pause before it checks the JSON again, which is no part of a key.
+      // The check of the JSON that follows a pause in the typing is no part of a key.
       await settle();
     }
   };
@@ -70,7 +72,10 @@ async function measure({ count }, { timed }) {
   figures.typed = store.current.body.length;
   closeTab(store.activeTabIdx);
 
-  const text = (await import('/js/store.js')).store.state.collections[0].requests[0].body;
+  const text = store.state.collections[0].requests[0].body;
+  // The check that runs once the typing pauses: the whole body read for its first fault.
+  const { jsonProblem } = await import('/js/core/json-check.js');
+  for (let run = 0; run < count; run += 1) add('check', await timed(() => jsonProblem(text)));
   for (const [name, extensions] of [['bare', []], ['bareJson', [json()]]]) {
     const box = document.createElement('div');
     Object.assign(box.style, { position: 'fixed', left: '300px', top: '300px', width: '800px', height: '260px', zIndex: 10 });
@@ -96,6 +101,7 @@ report(results, [
   ...three('one key in the request\'s body editor', 'key'),
   ...three('one key in a bare CodeMirror (text only)', 'bare'),
   ...three('one key in a bare CodeMirror with JSON', 'bareJson'),
+  ['the JSON check after a pause (jsonProblem)', 'check0'],
 ]);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 for (const engine of ['app', 'chromium']) {
