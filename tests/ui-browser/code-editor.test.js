@@ -126,7 +126,7 @@ test('Format indents the JSON and keeps a long number exactly; Undo brings the t
   await eventually(async () => assert.ok((await visibleToasts(page)).some((toast) => /Not formatted: Unexpected '\}'/.test(toast.text))));
 });
 
-test('each request tab keeps its own undo history across tab switches', async () => {
+test('each request tab keeps its own undo history across tab and body kind switches', async () => {
   await openRequests([
     request('a', 'A', { method: 'POST', body: '{"a": 1}', bodyType: 'json' }),
     request('b', 'B', { method: 'POST', body: 'text of b', bodyType: 'text' }),
@@ -135,6 +135,9 @@ test('each request tab keeps its own undo history across tab switches', async ()
   await page.click('.cm-content');
   await page.keyboard.press('Control+End');
   await page.keyboard.type(' one');
+  // A switch of the body's kind keeps the history too.
+  await page.click('.body-type-btn[data-body-type="text"]');
+  await page.click('.body-type-btn[data-body-type="json"]');
   await requestTab('B');
   await editorTab('body');
   assert.equal(await editorText(), 'text of b');

@@ -20,7 +20,7 @@ const BODY_PLACEHOLDERS = Object.freeze({
   text: 'Plain text body...',
 });
 
-// Each request tab's editor state and the body text it holds, as last shown.
+// Each request tab's editor state, the body text it holds and its body kind, as last shown.
 const savedStates = new WeakMap();
 // The editor on screen and the request tab it belongs to.
 let shown = null;
@@ -28,7 +28,7 @@ let shown = null;
 // Keeps the shown editor's state with its tab and lets the editor go.
 function putAwayShownEditor() {
   if (!shown) return;
-  savedStates.set(shown.tab, { state: shown.view.state, text: shown.text });
+  savedStates.set(shown.tab, { state: shown.view.state, text: shown.text, kind: shown.kind });
   shown.view.destroy();
   shown = null;
 }
@@ -38,12 +38,13 @@ function onText(text) {
   setBodyText(text);
 }
 
-// The tab's own state when it still holds the body (its kind brought up to date), else a new one.
+// The tab's own state when it still holds the body (another kind's language put in, which parses
+// the text again), else a new one.
 function stateFor(tab, kind) {
   const body = store.current.body ?? '';
   const saved = savedStates.get(tab);
   const hint = BODY_PLACEHOLDERS[kind] ?? '';
-  if (saved && saved.text === body) return withKind(saved.state, kind, hint);
+  if (saved && saved.text === body) return saved.kind === kind ? saved.state : withKind(saved.state, kind, hint);
   return codeEditorState({ text: body, kind, placeholder: hint, onText, variables: activeVariables, attributes: { id: 'body-editor' } });
 }
 
@@ -82,7 +83,7 @@ function buildBodyEditor(kind) {
   if (kind === 'form') return buildKVTable(current.formData, formRowEdits, { checks: true, variables: activeVariables });
   const tab = store.activeTabRecord;
   const { box, view } = createCodeEditor(stateFor(tab, kind));
-  shown = { tab, view, text: current.body ?? '' };
+  shown = { tab, view, text: current.body ?? '', kind };
   return box;
 }
 
