@@ -26,7 +26,8 @@ async function openRequests(requests, { environment = true } = {}) {
 const editorTab = (id) => page.click(`#tabs-row .tab[data-tab="${id}"]`);
 const requestTab = (name) => page.click(`.req-tab-pill:has(.req-tab-name:text-is("${name}"))`);
 
-function editorText() {
+async function editorText() {
+  await page.waitForSelector('.code-editor .cm-content');
   return page.evaluate(async () => {
     const { EditorView } = await import('/js/vendor/codemirror.js');
     return EditorView.findFromDOM(document.querySelector('.code-editor'))?.state.doc.toString() ?? null;

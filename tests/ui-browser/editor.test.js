@@ -18,7 +18,8 @@ async function openOne(req) {
 const editorTab = (id) => page.click(`#tabs-row .tab[data-tab="${id}"]`);
 
 // The text of the body's code editor.
-function bodyEditorText() {
+async function bodyEditorText() {
+  await page.waitForSelector('.code-editor .cm-content');
   return page.evaluate(async () => {
     const { EditorView } = await import('/js/vendor/codemirror.js');
     return EditorView.findFromDOM(document.querySelector('.code-editor')).state.doc.toString();

@@ -61,7 +61,8 @@ const EMPTY = { names: [], active: null, barShown: false, emptyShown: true, edit
 
 
 // The text of the body's code editor.
-function bodyEditorText() {
+async function bodyEditorText() {
+  await page.waitForSelector('.code-editor .cm-content');
   return page.evaluate(async () => {
     const { EditorView } = await import('/js/vendor/codemirror.js');
     return EditorView.findFromDOM(document.querySelector('.code-editor')).state.doc.toString();

@@ -8,9 +8,6 @@ import { activeVariables } from '../../actions/variables.js';
 import { buildKVTable } from '../widgets/kv-table.js';
 import { element } from '../widgets/dom.js';
 import { showToast } from '../widgets/toasts.js';
-import {
-  codeEditorState, withKind, createCodeEditor, refreshVariables, replaceText, showPlace,
-} from '../widgets/code-editor.js';
 
 const $ = window.jQuery;
 
@@ -19,6 +16,17 @@ const BODY_PLACEHOLDERS = Object.freeze({
   xml: '<?xml version="1.0"?>\n<root>\n  <key>value</key>\n</root>',
   text: 'Plain text body...',
 });
+
+// The code editor's module, CodeMirror with it: loaded once start-up is over, off its way.
+let codeEditor = null;
+let codeEditorLoading = null;
+
+export function loadCodeEditor() {
+  codeEditorLoading ??= import('../widgets/code-editor.js').then((module) => {
+    codeEditor = module;
+  });
+  return codeEditorLoading;
+}
 
 // Each request tab's editor state, the body text it holds and its body kind, as last shown.
 const savedStates = new WeakMap();
@@ -44,19 +52,19 @@ function stateFor(tab, kind) {
   const body = store.current.body ?? '';
   const saved = savedStates.get(tab);
   const hint = BODY_PLACEHOLDERS[kind] ?? '';
-  if (saved && saved.text === body) return saved.kind === kind ? saved.state : withKind(saved.state, kind, hint);
-  return codeEditorState({ text: body, kind, placeholder: hint, onText, variables: activeVariables, attributes: { id: 'body-editor' } });
+  if (saved && saved.text === body) return saved.kind === kind ? saved.state : codeEditor.withKind(saved.state, kind, hint);
+  return codeEditor.codeEditorState({ text: body, kind, placeholder: hint, onText, variables: activeVariables, attributes: { id: 'body-editor' } });
 }
 
 function formatBody() {
   if (!shown) return;
   const result = formatJsonBody(shown.view.state.doc.toString());
   if (result.problem) {
-    showPlace(shown.view, result.problem.from);
+    codeEditor.showPlace(shown.view, result.problem.from);
     showToast(`Not formatted: ${result.problem.message}`, 'error', 3200);
     return;
   }
-  if (result.text !== shown.view.state.doc.toString()) replaceText(shown.view, result.text);
+  if (result.text !== shown.view.state.doc.toString()) codeEditor.replaceText(shown.view, result.text);
 }
 
 function buildBodyToolbar(kind) {
@@ -82,8 +90,18 @@ function buildBodyEditor(kind) {
   if (kind === 'none') return element('div', 'body-none', 'No body will be sent with this request.');
   if (kind === 'form') return buildKVTable(current.formData, formRowEdits, { checks: true, variables: activeVariables });
   const tab = store.activeTabRecord;
-  const { box, view } = createCodeEditor(stateFor(tab, kind));
-  shown = { tab, view, text: current.body ?? '', kind };
+  if (codeEditor) return showCodeEditor(tab, kind);
+  // Asked for before its module is in: an empty box of the editor's size stands in for it.
+  const standIn = element('div', 'code-editor');
+  loadCodeEditor().then(() => {
+    if (standIn.isConnected && store.activeTabRecord === tab) standIn.replaceWith(showCodeEditor(tab, kind));
+  });
+  return standIn;
+}
+
+function showCodeEditor(tab, kind) {
+  const { box, view } = codeEditor.createCodeEditor(stateFor(tab, kind));
+  shown = { tab, view, text: store.current.body ?? '', kind };
   return box;
 }
 
@@ -95,5 +113,5 @@ export function buildBodyTab() {
 
 // The environment or its variables changed: the body's tokens are looked up again.
 export function refreshBodyVariables() {
-  if (shown?.view.dom.isConnected) refreshVariables(shown.view);
+  if (shown?.view.dom.isConnected) codeEditor.refreshVariables(shown.view);
 }
