@@ -33,6 +33,8 @@ function workspace(body) {
 async function setup({ ws }) {
   const { replaceWorkspace } = await import('/js/actions/datafile.js');
   replaceWorkspace(ws);
+  // The editor's module loads after start-up; opening is measured with it in.
+  await (await import('/js/view/editor/body-tab.js')).loadCodeEditor();
   return { bytes: new TextEncoder().encode(ws.collections[0].requests[0].body).length };
 }
 
