@@ -254,3 +254,38 @@ test('every theme colours the editor: its background, gutter, text and tokens fr
   }
   assert.equal(new Set(seen.values()).size, themes.length, 'each theme looks its own');
 });
+
+test('inside the editor Ctrl+F finds text, brackets match and close, and a block folds', async () => {
+  const body = '{\n  "list": [1, 2],\n  "inner": {"c": 3}\n}';
+  await openRequests([request('s', 'S', { method: 'POST', body, bodyType: 'json' })]);
+  await editorTab('body');
+  await page.click('.cm-content');
+  await page.keyboard.press('Control+f');
+  await page.waitForSelector('.cm-search input[name="search"]');
+  await page.keyboard.type('inner');
+  await page.waitForSelector('.cm-searchMatch');
+  assert.equal(await page.$$eval('.cm-searchMatch', (matches) => matches.map((match) => match.textContent).join()), 'inner');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.cm-search', { state: 'detached' });
+
+  // The caret after '[' marks it and its partner.
+  await page.evaluate(async () => {
+    const { EditorView } = await import('/js/vendor/codemirror.js');
+    const view = EditorView.findFromDOM(document.querySelector('.code-editor'));
+    view.dispatch({ selection: { anchor: view.state.doc.toString().indexOf('[') + 1 } });
+    view.focus();
+  });
+  await page.waitForSelector('.cm-matchingBracket');
+  assert.deepEqual(await page.$$eval('.cm-matchingBracket', (marks) => marks.map((mark) => mark.textContent)), ['[', ']']);
+
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('[');
+  assert.equal(await editorText(), `${body}[]`, 'a bracket typed is closed');
+  await page.keyboard.press('Backspace');
+  assert.equal(await editorText(), body, 'and both go with one Backspace');
+
+  await page.click('.cm-foldGutter .cm-gutterElement span[title="Fold line"] >> nth=0');
+  await page.waitForSelector('.cm-foldPlaceholder');
+  assert.equal(await page.$$eval('.cm-line', (lines) => lines.length), 1, 'the object folded into its first line');
+  assert.equal(await editorText(), body, 'folding changes no text');
+});
