@@ -38,7 +38,7 @@ async function setup({ ws }) {
   return { bytes: new TextEncoder().encode(ws.collections[0].requests[0].body).length };
 }
 
-async function measure({ count }, { timed }) {
+async function measure({ count, ws }, { timed }) {
   const { store } = await import('/js/store.js');
   const { loadRequest, closeTab, chooseEditorTab } = await import('/js/actions/tabs.js');
   const { EditorView, EditorState, json } = await import('/js/vendor/codemirror.js');
@@ -57,11 +57,11 @@ async function measure({ count }, { timed }) {
     closeTab(store.activeTabIdx);
   }
 
-  // A key typed into the middle of the first string, through the editable element itself.
+  // A key typed into the first item's name, through the editable element itself: the body stays JSON.
   const typeKeys = async (name, content) => {
     content.focus();
     const view = EditorView.findFromDOM(content.closest('.cm-editor'));
-    view.dispatch({ selection: { anchor: 20 } });
+    view.dispatch({ selection: { anchor: view.state.doc.toString().indexOf('Item 0') + 2 } });
     for (let run = 0; run < count; run += 1) {
       add(name, await timed(() => document.execCommand('insertText', false, 'x')));
       // The check of the JSON that follows a pause in the typing is no part of a key.
@@ -74,8 +74,8 @@ async function measure({ count }, { timed }) {
   figures.typed = store.current.body.length;
   closeTab(store.activeTabIdx);
 
-  const text = store.state.collections[0].requests[0].body;
-  // The check that runs once the typing pauses: the whole body read for its first fault.
+  const text = ws.collections[0].requests[0].body;
+  // The check that runs once the typing pauses: the whole body read for its first fault (none).
   const { jsonProblem } = await import('/js/core/json-check.js');
   for (let run = 0; run < count; run += 1) add('check', await timed(() => jsonProblem(text)));
   for (const [name, extensions] of [['bare', []], ['bareJson', [json()]]]) {
