@@ -113,9 +113,22 @@ function languageOf(kind) {
   return LANGUAGES[kind]?.() ?? [];
 }
 
+// The text of a document, made once: the edit hands it on and the check reads it again, and a
+// body of a megabyte is a string worth not building twice.
+const texts = new WeakMap();
+
+function textOf(doc) {
+  let text = texts.get(doc);
+  if (text === undefined) {
+    text = doc.toString();
+    texts.set(doc, text);
+  }
+  return text;
+}
+
 // The JSON check: the first fault underlined at its place, variable tokens being values.
 const jsonCheck = linter((view) => {
-  const problem = jsonProblem(view.state.doc.toString());
+  const problem = jsonProblem(textOf(view.state.doc));
   return problem ? [{ from: problem.from, to: problem.to, severity: 'error', message: problem.message }] : [];
 }, { delay: 300 });
 
@@ -145,7 +158,7 @@ export function codeEditorState({ text, kind, placeholder: hintText = '', onText
       placeholderSlot.of(placeholder(hintText)),
       variableTokens(variables),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) onText(update.state.doc.toString());
+        if (update.docChanged) onText(textOf(update.state.doc));
       }),
     ],
   });
