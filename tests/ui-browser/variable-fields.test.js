@@ -31,6 +31,11 @@ function marks(fieldSelector) {
     .map((mark) => [mark.dataset.var, mark.classList.contains('var-known')]));
 }
 
+// Fields drawn before they are in the page mark their tokens at the next frame.
+function marksShown(fieldSelector, expected) {
+  return eventually(async () => assert.deepEqual(await marks(fieldSelector), expected));
+}
+
 // The hint shown when the pointer rests on the token of that name in the field.
 async function hintOver(fieldSelector, name) {
   const box = await page.$eval(fieldSelector, (input, wanted) => {
@@ -117,24 +122,24 @@ test('params, headers, form rows, auth fields and the base URL mark their tokens
     auth: { type: 'basic', user: '{{token}}', pass: 'pw' },
   }), { baseUrl: '{{host}}/v1' });
   await editorTab('params');
-  assert.deepEqual(await marks('#tab-content .kv-row .kv-value'), [['page', true]]);
+  await marksShown('#tab-content .kv-row .kv-value', [['page', true]]);
   await editorTab('headers');
-  assert.deepEqual(await marks('#tab-content .kv-row .kv-value'), [['nope', false]]);
+  await marksShown('#tab-content .kv-row .kv-value', [['nope', false]]);
   await editorTab('body');
-  assert.deepEqual(await marks('#tab-content .kv-row .kv-key'), [['host', true]]);
+  await marksShown('#tab-content .kv-row .kv-key', [['host', true]]);
   await editorTab('auth');
-  assert.deepEqual(await marks('.auth-detail-panel input.auth-input'), [['token', true]]);
+  await marksShown('.auth-detail-panel input.auth-input', [['token', true]]);
   assert.deepEqual(await hintOver('.auth-detail-panel input.auth-input', 'token'), ['token', '********', 'From the environment “Stage”']);
 
   // A parameter row typed into: the URL's marks follow it.
   await editorTab('params');
   await page.fill('#tab-content .kv-row .kv-value', '{{host}}');
-  assert.deepEqual(await marks('#url-input'), [['host', true]]);
+  await marksShown('#url-input', [['host', true]]);
 
   await page.evaluate(async () => {
     const { store } = await import('/js/store.js');
     (await import('/js/view/collection-settings.js')).openColSettings(store.state.collections[0]);
   });
   await page.waitForSelector('#col-base-url');
-  assert.deepEqual(await marks('#col-base-url'), [['host', true]]);
+  await marksShown('#col-base-url', [['host', true]]);
 });

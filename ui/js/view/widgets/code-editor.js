@@ -54,7 +54,7 @@ const THEME = EditorView.theme({
 const variablesChanged = StateEffect.define();
 
 // variables: { defined(name), hint(name) → { defined, value, source }, names(typed) → [name] }.
-function variableTokens(variables) {
+function variableMarks(variables) {
   const decorator = new MatchDecorator({
     regexp: VARIABLE_TOKEN,
     decoration: (match) => Decoration.mark({
@@ -156,7 +156,7 @@ export function codeEditorState({ text, kind, placeholder: hintText = '', onText
       languageSlot.of(languageOf(kind)),
       checkSlot.of(checkOf(kind)),
       placeholderSlot.of(placeholder(hintText)),
-      variableTokens(variables),
+      variableMarks(variables),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) onText(textOf(update.state.doc));
       }),

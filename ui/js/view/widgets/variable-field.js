@@ -99,6 +99,17 @@ function hideHint() {
   hintBox = null;
 }
 
+// A press or a key anywhere takes the hint away: the field under it may be redrawn or gone
+// without the pointer ever leaving it.
+let hintCloserWired = false;
+
+function wireHintCloser() {
+  if (hintCloserWired) return;
+  hintCloserWired = true;
+  document.addEventListener('mousedown', hideHint, true);
+  document.addEventListener('keydown', hideHint, true);
+}
+
 function showHintAt(input, event) {
   const field = fields.get(input);
   const mark = [...(field?.layer.querySelectorAll('.var-token') ?? [])].find((candidate) => {
@@ -119,6 +130,7 @@ function showHintAt(input, event) {
   hintBox.style.left = `${box.left}px`;
   hintBox.style.top = `${box.bottom + 6}px`;
   document.body.append(hintBox);
+  wireHintCloser();
 }
 
 // The token being typed before the caret completed with the name, its braces closed once, and
