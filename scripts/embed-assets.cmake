@@ -1,5 +1,6 @@
-# Builds every file under ui/, the vendored npm files (jQuery, the two typefaces) and the
-# window icons into the korvane_assets library, served later by the shell from korvane://app/.
+# Builds every file under ui/, the vendored npm files (jQuery, the two typefaces, the CodeMirror
+# bundle) and the window icons into the korvane_assets library, served later by the shell from
+# korvane://app/.
 set(KORVANE_NODE_MODULES ${PROJECT_SOURCE_DIR}/node_modules)
 if(NOT EXISTS ${KORVANE_NODE_MODULES}/jquery/dist/jquery.min.js)
   message(FATAL_ERROR "npm modules are missing: run 'make build' (it runs scripts/install-deps.sh)")
@@ -30,6 +31,24 @@ foreach(font inter jetbrains-mono)
     korvane_embed(/vendor/fonts/${font}/files/${name} ${file})
   endforeach()
 endforeach()
+
+# The code editor, bundled from the modules the lock file installed by the pinned bundler. The
+# sanitizer build embeds the page's files for its tests of the asset store, but draws no page.
+if(KORVANE_BUILD_APP)
+  find_program(NODE node REQUIRED)
+  set(code_editor_bundle ${CMAKE_CURRENT_BINARY_DIR}/vendor/codemirror.js)
+  file(GLOB codemirror_packages ${KORVANE_NODE_MODULES}/@codemirror/*/package.json)
+  add_custom_command(
+    OUTPUT ${code_editor_bundle}
+    COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/scripts/code-editor/bundle.mjs ${code_editor_bundle}
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/code-editor/bundle.mjs ${PROJECT_SOURCE_DIR}/scripts/code-editor/entry.js
+            ${PROJECT_SOURCE_DIR}/package-lock.json ${codemirror_packages}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Bundling the code editor"
+    VERBATIM
+  )
+  korvane_embed(/js/vendor/codemirror.js ${code_editor_bundle})
+endif()
 
 foreach(size 16x16 32x32 128x128 256x256 512x512)
   korvane_embed(/icons/${size}.png ${PROJECT_SOURCE_DIR}/icons/${size}.png)

@@ -467,7 +467,58 @@ async function themeTour() {
   });
 }
 
+// The body's code editor at a small window: JSON with variable tokens (one the environment
+// lacks), a fault underlined with its message, a token's hint in the URL field and the names
+// offered after {{, in each kind of theme.
+async function codeEditorViews() {
+  const app = await openApp(harness, {}, { contextOptions: { viewport: { width: 800, height: 500 } } });
+  const { page } = app;
+  const editorTab = (id) => page.click(`#tabs-row .tab[data-tab="${id}"]`);
+  const settle = () => page.waitForTimeout(450);
+  const body = '{\n  "amount": 12345678901234567890,\n  "currency": "{{currency}}",\n  "customer": {{customerId}},\n  "metadata": { "order": "A-1042", "tags": ["gift", "priority"] }\n}';
+  await resetWorkspace(page, [{ id: 'p', name: 'Payments API', open: true, baseUrl: '', requests: [
+    request('p2', 'Create charge', { method: 'POST', url: '{{baseUrl}}/charges?key={{apiKey}}', body, auth: { type: 'bearer', token: '{{apiKey}}' } }),
+  ] }]);
+  await page.evaluate(async () => {
+    const { store } = await import('/js/store.js');
+    const { replaceWorkspace } = await import('/js/actions/datafile.js');
+    const env = { id: 'e', name: 'Staging', vars: [{ k: 'baseUrl', v: 'https://api.staging.example.com' }, { k: 'apiKey', v: 'sk_live_123' }, { k: 'currency', v: 'eur' }] };
+    replaceWorkspace({ ...store.state, environments: [env], activeEnvId: 'e' });
+  });
+  await page.click('.req-item[data-req="p2"]');
+  await editorTab('body');
+  for (const theme of ['midnight', 'light', 'nord', 'light-warm']) {
+    await page.evaluate(async (id) => (await import('/js/view/themes.js')).applyTheme(id), theme);
+    await settle();
+    await saveScreenshot(page, `${theme}-code-editor`);
+  }
+  await page.evaluate(async () => (await import('/js/view/themes.js')).applyTheme('midnight'));
+  await page.click('.cm-line >> nth=2');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Backspace');
+  await page.waitForSelector('.cm-lintRange-error');
+  await page.hover('.cm-lintRange-error');
+  await settle();
+  await saveScreenshot(page, 'midnight-code-editor-fault');
+  await page.keyboard.type(',');
+  const token = await page.$eval('#url-input', (input) => {
+    const rect = input.parentElement.querySelector('.var-token[data-var="apiKey"]').getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+  });
+  await page.mouse.move(token.x, token.y);
+  await settle();
+  await saveScreenshot(page, 'midnight-url-variable-hint');
+  await page.mouse.move(1, 1);
+  await page.click('.cm-line >> nth=5');
+  await page.keyboard.press('End');
+  await page.keyboard.type(',\n"note": "{{c');
+  await settle();
+  await saveScreenshot(page, 'midnight-code-editor-completion');
+  await app.context.close();
+}
+
 try {
+  await codeEditorViews();
   await themeTour();
   await importViews();
   await collectionSettingsViews();

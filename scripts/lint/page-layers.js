@@ -14,7 +14,10 @@ export const MAY_IMPORT = Object.freeze({
   core: ['core'],
   actions: ['actions', 'core', 'store', 'host', 'preferences'],
   view: ['its own feature', 'widgets', 'actions', 'core', 'store'],
-  widgets: ['widgets', 'core'],
+  widgets: ['widgets', 'core', 'vendor'],
+  // Third-party code bundled at build time (CodeMirror): used by the shared widgets alone, so a
+  // feature sees only the page's own shapes of it.
+  vendor: [],
   // The store starts from the seed workspace and the stored data file's path.
   store: ['core', 'preferences'],
   // The host's API object and local storage are the page's edges: they need nothing of it.
@@ -38,6 +41,7 @@ const WORDS = {
   host: 'the host',
   preferences: 'the stored preferences',
   workers: 'a worker',
+  vendor: 'the bundled third-party code',
   main: 'the composition root',
 };
 
@@ -46,7 +50,7 @@ const WORDS = {
 // that belongs to none.
 export function layerOf(pathInJs) {
   const [first, second, ...rest] = pathInJs.split('/');
-  if (['core', 'actions', 'workers'].includes(first) && second !== undefined) return { layer: first };
+  if (['core', 'actions', 'workers', 'vendor'].includes(first) && second !== undefined) return { layer: first };
   if (first === 'view' && second === 'widgets' && rest.length > 0) return { layer: 'widgets' };
   if (first === 'view' && second !== undefined) return { layer: 'view', feature: rest.length > 0 ? second : second.replace(/\.js$/, '') };
   if (second === undefined && ROOT_MODULES.includes(first)) return { layer: first.replace(/\.js$/, '') };

@@ -3,6 +3,7 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { bundleCodeEditor, CODE_EDITOR_PATH } from '../../scripts/code-editor/bundle.mjs';
 
 export const REPO_ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const UI_ROOT = join(REPO_ROOT, 'ui');
@@ -24,6 +25,7 @@ function within(root, relative) {
 }
 
 // Mirrors scripts/embed-assets.cmake: ui/ at the root, jQuery, the variable fonts, the icons.
+// The code editor's bundle is made once per server, as the build makes it.
 function sourceFor(pathname) {
   if (pathname === '/') return join(UI_ROOT, 'index.html');
   if (pathname === '/vendor/jquery.min.js') return join(NODE_MODULES, 'jquery/dist/jquery.min.js');
@@ -35,13 +37,18 @@ function sourceFor(pathname) {
 }
 
 export async function startStaticServer() {
+  let codeEditor = null;
+  const contentOf = (pathname) => {
+    if (pathname === CODE_EDITOR_PATH) return (codeEditor ??= bundleCodeEditor());
+    const file = sourceFor(pathname);
+    return file ? readFile(file) : Promise.reject(new Error('outside'));
+  };
   const server = createServer(async (request, response) => {
-    const { pathname } = new URL(request.url, 'http://127.0.0.1');
-    const file = sourceFor(decodeURIComponent(pathname));
+    const pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     try {
-      if (!file) throw new Error('outside');
-      const body = await readFile(file);
-      response.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' });
+      const body = await contentOf(pathname);
+      const type = pathname === '/' ? '.html' : extname(pathname);
+      response.writeHead(200, { 'content-type': CONTENT_TYPES[type] ?? 'application/octet-stream' });
       response.end(body);
     } catch {
       response.writeHead(404, { 'content-type': 'text/plain' });

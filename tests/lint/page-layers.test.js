@@ -49,6 +49,10 @@ const MUST_FAIL = [
   ['view/widgets/kv-table.js', "import { store } from '../../store.js';"],
   ['view/widgets/kv-table.js', "import { setRow } from '../../actions/draft.js';"],
   ['view/widgets/kv-table.js', "import { x } from '../sidebar.js';"],
+  // The bundled third-party code reaches the page only through the shared widgets.
+  ['view/editor/body-tab.js', "import { EditorView } from '../../vendor/codemirror.js';"],
+  ['core/json-check.js', "import { EditorView } from '/js/vendor/codemirror.js';"],
+  ['actions/draft.js', "import { EditorView } from '../vendor/codemirror.js';"],
   // The store, the host and the preferences sit below actions and views.
   ['store.js', "import { loadRequest } from './actions/tabs.js';"],
   ['host.js', "import { store } from './store.js';"],
@@ -110,6 +114,7 @@ const MUST_PASS = [
   ['view/sidebar.js', "import { x } from './widgets/dom.js'; const { loadRequest } = await import('../actions/tabs.js');"],
   ['view/sidebar.js', "import { x } from 'korvane://app/js/core/model.js?v=2#top';"],
   ['view/widgets/kv-table.js', "import { x } from './dom.js'; import { y } from '../../core/rows.js';"],
+  ['view/widgets/code-editor.js', "import { EditorView } from '../../vendor/codemirror.js';"],
   ['actions/send.js', "import { host } from '../host.js'; import { store } from '../store.js'; import { w } from '../preferences.js'; import { t } from './tabs.js'; import { c } from '../core/compose.js';"],
   ['actions/send.js', "export { x } from './tabs.js'; export * from '../core/url.js'; const m = await import(`../core/url.js`);"],
   ['core/url.js', "import { x } from './variables.js'; import { y } from '/js/core/rows.js'; export * from './escape.js';"],

@@ -17,6 +17,15 @@ async function openOne(req) {
 
 const editorTab = (id) => page.click(`#tabs-row .tab[data-tab="${id}"]`);
 
+// The text of the body's code editor.
+async function bodyEditorText() {
+  await page.waitForSelector('.code-editor .cm-content');
+  return page.evaluate(async () => {
+    const { EditorView } = await import('/js/vendor/codemirror.js');
+    return EditorView.findFromDOM(document.querySelector('.code-editor')).state.doc.toString();
+  });
+}
+
 function paramRows() {
   return page.$$eval('#tab-content .kv-block .kv-row', (rows) => rows.map((row) => {
     const on = row.querySelector('.kv-check').checked ? '' : ' (off)';
@@ -225,18 +234,20 @@ test('body: kinds switch without losing the text or the form rows', async () => 
   await editorTab('body');
   assert.equal((await workingCopy()).bodyType, 'json');
   assert.deepEqual(await page.$$eval('.body-type-btn', (els) => els.map((el) => el.textContent)), ['none', 'JSON', 'XML', 'Text', 'Form']);
+  assert.match(await page.textContent('.cm-placeholder'), /^\{\n {2}"key": "value"\n\}$/);
   await page.fill('#body-editor', '{"a": 1}');
   await page.click('.body-type-btn[data-body-type="text"]');
-  assert.equal(await page.getAttribute('#body-editor', 'placeholder'), 'Plain text body...');
-  assert.equal(await page.inputValue('#body-editor'), '{"a": 1}');
+  assert.equal(await bodyEditorText(), '{"a": 1}');
   await page.click('.body-type-btn[data-body-type="form"]');
   await page.click('.kv-add');
   await page.fill('.kv-key', 'field');
   await page.click('.body-type-btn[data-body-type="none"]');
   assert.equal(await page.textContent('.body-none'), 'No body will be sent with this request.');
   await page.click('.body-type-btn[data-body-type="xml"]');
-  assert.equal(await page.inputValue('#body-editor'), '{"a": 1}');
-  assert.match(await page.getAttribute('#body-editor', 'placeholder'), /^<\?xml version="1.0"\?>\n<root>/);
+  assert.equal(await bodyEditorText(), '{"a": 1}');
+  await page.fill('#body-editor', '');
+  assert.match(await page.textContent('.cm-placeholder'), /^<\?xml version="1.0"\?>\n<root>/);
+  await page.fill('#body-editor', '{"a": 1}');
   const copy = await workingCopy();
   assert.deepEqual([copy.bodyType, copy.body, copy.formData], ['xml', '{"a": 1}', [{ k: 'field', v: '', enabled: true }]]);
 });

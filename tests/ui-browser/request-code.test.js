@@ -55,6 +55,16 @@ async function chooseEditorTab(id) {
   await page.click(`#tabs-row .tab[data-tab="${id}"]`);
 }
 
+
+// The text of the body's code editor.
+async function bodyEditorText() {
+  await page.waitForSelector('.code-editor .cm-content');
+  return page.evaluate(async () => {
+    const { EditorView } = await import('/js/vendor/codemirror.js');
+    return EditorView.findFromDOM(document.querySelector('.code-editor')).state.doc.toString();
+  });
+}
+
 test('a curl command pasted into the URL field fills the request; the note under the URL bar stays until the tab changes', async () => {
   await pasteIntoUrl(`curl -sL 'https://api.test/items?page=2&q=a%20b' \\
   -X PATCH \\
@@ -69,7 +79,7 @@ test('a curl command pasted into the URL field fills the request; the note under
     [['X-One', '1'], ['X-Two', 'two']]);
   await chooseEditorTab('body');
   assert.equal(await page.$eval('.body-type-btn.active', (button) => button.textContent), 'JSON');
-  assert.equal(await page.$eval('#body-editor', (field) => field.value), '{"name":"Zoë"}');
+  assert.equal(await bodyEditorText(), '{"name":"Zoë"}');
   await chooseEditorTab('auth');
   assert.match(await page.$eval('.auth-type-item.active', (item) => item.textContent), /Basic Auth/);
   assert.deepEqual(await page.$$eval('.auth-detail-panel input', (fields) => fields.map((field) => field.value)), ['ann', 'pw']);

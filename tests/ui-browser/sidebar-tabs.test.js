@@ -59,6 +59,16 @@ const neighbourCases = [
 
 const EMPTY = { names: [], active: null, barShown: false, emptyShown: true, editorShown: false };
 
+
+// The text of the body's code editor.
+async function bodyEditorText() {
+  await page.waitForSelector('.code-editor .cm-content');
+  return page.evaluate(async () => {
+    const { EditorView } = await import('/js/vendor/codemirror.js');
+    return EditorView.findFromDOM(document.querySelector('.code-editor')).state.doc.toString();
+  });
+}
+
 test('tabs: closing a tab keeps or hands on the active tab by the neighbour rules', async () => {
   for (const { active, close, then, left } of neighbourCases) {
     await resetWorkspace(page);
@@ -124,7 +134,7 @@ test('tabs: each request tab remembers its editor tab', async () => {
   assert.equal(await page.getAttribute('#tabs-row .tab.active', 'data-tab'), 'auth');
   await page.click(pill(C));
   assert.equal(await page.getAttribute('#tabs-row .tab.active', 'data-tab'), 'body');
-  assert.equal(await page.inputValue('#body-editor'), '{\n  "title": "Hello",\n  "body": "World",\n  "userId": 1\n}');
+  assert.equal(await bodyEditorText(), '{\n  "title": "Hello",\n  "body": "World",\n  "userId": 1\n}');
 });
 
 test('tabs: a tab shows its own response record again when switched back to; a tab without one shows none', async () => {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { composeSend } from '../../ui/js/core/compose.js';
-import { resolveVars, createVarTracker } from '../../ui/js/core/variables.js';
+import { composeSend, secretVariables, variableHint } from '../../ui/js/core/compose.js';
+import { resolveVars, createVarTracker, variableTokens, variableNamesMatching } from '../../ui/js/core/variables.js';
 import { resolveEffectiveAuth, authHeader } from '../../ui/js/core/auth.js';
 
 const MASK = '********';
@@ -11,12 +11,14 @@ function env(vars, name = 'Local') {
   return { id: 'e', name, vars: Object.entries(vars).map(([k, v]) => ({ k, v })) };
 }
 
-// A send of a request with the given members, from a collection with the given base URL.
-function send({ request = {}, url = request.url ?? '', baseUrl = '', collection = true, auth, environment = null } = {}) {
+// What a send of a request with the given members takes, from a collection with the given base URL.
+function sendInputs({ request = {}, url = request.url ?? '', baseUrl = '', collection = true, auth, environment = null } = {}) {
   const req = { name: 'R', method: 'GET', url, headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'none' }, ...request };
   const col = collection ? { id: 'c', name: 'Shop', baseUrl, colAuth: { type: 'none' }, requests: [req] } : null;
-  return composeSend({ request: req, urlText: url, collection: col, auth: auth ?? resolveEffectiveAuth(req.auth, col), env: environment });
+  return { request: req, urlText: url, collection: col, auth: auth ?? resolveEffectiveAuth(req.auth, col), env: environment };
 }
+
+const send = (members) => composeSend(sendInputs(members));
 
 const urlCases = [
   { name: 'base with a slash + relative path', baseUrl: 'https://api.test/v1/', url: 'users/1', sent: 'https://api.test/v1/users/1' },
@@ -172,6 +174,26 @@ test('secrets never reach the log record: masked in the URL, the headers and the
   assert.deepEqual([plain.opts.url, plain.request.url, plain.secrets], ['https://a.test/{{unknown}}?q=open', 'https://a.test/{{unknown}}?q=open', []]);
 });
 
+test('a variable\'s hint shows the value the log shows for it: a secret masked, a URL\'s password hidden', () => {
+  for (const { name, vars, ...members } of secretCases) {
+    const inputs = sendInputs(members);
+    const secrets = secretVariables(inputs);
+    const hinted = vars.map(([key]) => [key, variableHint(key, inputs.env, secrets).value]);
+    assert.deepEqual(hinted, vars, name);
+  }
+  const inputs = sendInputs({ url: 'https://a.test/{{q}}', environment: env({ q: 'open', spare: '' }, 'Stage') });
+  const secrets = secretVariables(inputs);
+  assert.deepEqual(
+    ['q', 'spare', 'missing'].map((key) => variableHint(key, inputs.env, secrets)),
+    [
+      { defined: true, value: 'open', source: 'From the environment “Stage”' },
+      { defined: true, value: '', source: 'From the environment “Stage”' },
+      { defined: false, value: null, source: 'Not defined in the environment “Stage”' },
+    ]);
+  assert.equal(variableHint('q', null, new Set()).defined, false, 'no environment: nothing resolves');
+  assert.equal(resolveVars('{{spare}}{{missing}}', inputs.env), '{{missing}}', 'the substitution agrees on both');
+});
+
 test('authentication in force: own type, inherited default, nothing', () => {
   const colAuth = { type: 'basic', user: 'u', pass: 'p' };
   const col = { colAuth };
@@ -222,4 +244,30 @@ test('variable tokens: one pass, exact names, values inserted as they are', () =
   tracker.resolve('{{a}}{{b}}{{a}}');
   tracker.resolve('{{b}}');
   assert.deepEqual(tracker.resolutions, [{ key: 'a', raw: '{{a}}', resolved: '1' }, { key: 'b', raw: '{{b}}', resolved: '{{b}}' }]);
+});
+
+test('the tokens a field draws are the ones substituted, at their places', () => {
+  for (const [text, vars, expected] of tokenCases) {
+    // Drawn tokens replaced by their values, right to left, give the substituted text.
+    let replaced = text;
+    for (const { from, to, name } of variableTokens(text).reverse()) {
+      replaced = `${replaced.slice(0, from)}${vars[name] ?? replaced.slice(from, to)}${replaced.slice(to)}`;
+    }
+    assert.equal(replaced, expected, text);
+  }
+  assert.deepEqual(variableTokens('a{{x}}b{{y-1}}'), [{ from: 1, to: 6, name: 'x' }, { from: 7, to: 14, name: 'y-1' }]);
+});
+
+test('names offered for a token being typed: the environment\'s, those starting so first, once each', () => {
+  const vars = { baseUrl: '', token: '', apiToken: '', 'user-id': '', 'bad name': '' };
+  const withRepeat = { vars: [...env(vars).vars, { k: 'token', v: 'again' }, { v: 'no name' }, null] };
+  const cases = [
+    ['', ['baseUrl', 'token', 'apiToken', 'user-id']],
+    ['to', ['token', 'apiToken']],
+    ['TO', ['token', 'apiToken']],
+    ['user-', ['user-id']],
+    ['zz', []],
+  ];
+  for (const [typed, names] of cases) assert.deepEqual(variableNamesMatching(withRepeat, typed), names, typed);
+  assert.deepEqual(variableNamesMatching(null, ''), []);
 });

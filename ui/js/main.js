@@ -20,6 +20,7 @@ import { wireHelp } from './view/help.js';
 import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
 import { wireRunner, openRunner } from './view/runner.js';
+import { loadCodeEditor } from './view/editor/body-tab.js';
 
 const $ = window.jQuery;
 
@@ -60,6 +61,8 @@ async function start() {
   if (!store.dataFilePath) showSeedWorkspace();
   // Lets automation (browser tests, WebDriver) know the start-up has settled.
   document.documentElement.dataset.ready = 'true';
+  // The code editor's module is the page's largest: it loads once the page is ready.
+  setTimeout(loadCodeEditor);
 }
 
 if (host) $(start);

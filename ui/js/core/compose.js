@@ -1,7 +1,7 @@
 // One send, composed: from the working copy, the URL field's text, the collection, the
 // authentication in force and the active environment, what goes to the host and what the log
 // records. Pure: every sender (the Send button, and later a runner or a copy as cURL) uses it.
-import { createVarTracker, resolveVars, tokenNames } from './variables.js';
+import { createVarTracker, resolveVars, tokenNames, variableValue } from './variables.js';
 import { authHeader, resolveEffectiveAuth } from './auth.js';
 import { rowIsOn } from './rows.js';
 import { bodySizeLabel } from './text-size.js';
@@ -123,6 +123,37 @@ function maskedForLog({ headers, authName, tracker, env, url, urlText, collectio
   };
 }
 
+// The request's headers with the fixed ones first and the authentication's last.
+function composeHeaders(request, effective, resolve) {
+  const headers = headerMap();
+  for (const [name, value] of Object.entries(DEFAULT_HEADERS)) headers.set(name, value, []);
+  for (const row of request.headers ?? []) {
+    if (!row.k || !rowIsOn(row)) continue;
+    const name = resolve(row.k);
+    headers.set(name, resolve(row.v ?? ''), [row.v ?? '']);
+  }
+  const authAdded = authHeader(effective.auth, resolve);
+  if (authAdded) headers.set(authAdded.name, authAdded.value, authAdded.fields);
+  return { headers, authAdded };
+}
+
+// The names of the variables whose values a send of the request would mask as secrets.
+export function secretVariables({ request, urlText, collection, auth: effective, env }) {
+  const { headers, authAdded } = composeHeaders(request, effective, (text) => resolveVars(text, env));
+  const credentials = headers.entries.filter((entry) => isCredentialHeader(entry.name, authAdded?.name));
+  return secretVariableNames(credentials, urlText, collection);
+}
+
+// What a token of that name stands for: { defined, value, source }. The value is the one a send
+// would use, shown as the log shows it (a secret as the mask, a URL's password hidden).
+export function variableHint(name, env, secretNames) {
+  if (!env) return { defined: false, value: null, source: 'No environment is active' };
+  const value = variableValue(env, name);
+  if (value === undefined) return { defined: false, value: null, source: `Not defined in the environment “${env.name}”` };
+  const shown = loggedResolution({ key: name, raw: `{{${name}}}`, resolved: value }, secretNames);
+  return { defined: true, value: shown.resolved, source: `From the environment “${env.name}”` };
+}
+
 // inputs: { request (the working copy), urlText, collection, auth: { auth, inherited }, env }.
 // Returns null when there is no URL to send; else { opts, request, vars, secrets, secretNames,
 // maskedHeaders } — the host's RequestOptions, the log entry's request record and variable
@@ -136,15 +167,7 @@ export function composeSend({ request, urlText, collection, auth: effective, env
   const url = composeUrl(urlText, collection, request.pathParams, resolve);
   if (url === '') return null;
 
-  const headers = headerMap();
-  for (const [name, value] of Object.entries(DEFAULT_HEADERS)) headers.set(name, value, []);
-  for (const row of request.headers ?? []) {
-    if (!row.k || !rowIsOn(row)) continue;
-    const name = resolve(row.k);
-    headers.set(name, resolve(row.v ?? ''), [row.v ?? '']);
-  }
-  const authAdded = authHeader(effective.auth, resolve);
-  if (authAdded) headers.set(authAdded.name, authAdded.value, authAdded.fields);
+  const { headers, authAdded } = composeHeaders(request, effective, resolve);
 
   const body = buildBody(request, resolve);
   if (body.text !== null && !headers.has('Content-Type') && !headers.has('content-type')) {

@@ -3,8 +3,9 @@
 // Global, so use it only with replace, matchAll and search, which do not depend on its lastIndex.
 export const VARIABLE_TOKEN = /\{\{([A-Za-z0-9_-]+)\}\}/g;
 
-// The value of the first variable of that name; every row takes part, enabled or not.
-function variableValue(env, name) {
+// The value of the first variable of that name, undefined when there is none; every row takes
+// part, enabled or not. The one rule of what a token resolves to.
+export function variableValue(env, name) {
   const row = (env.vars ?? []).find((candidate) => candidate.k === name);
   return row === undefined ? undefined : String(row.v ?? '');
 }
@@ -19,6 +20,21 @@ export function resolveVars(text, env) {
 // The names of the tokens in a text, in order, repeats kept.
 export function tokenNames(text) {
   return [...String(text ?? '').matchAll(VARIABLE_TOKEN)].map((match) => match[1]);
+}
+
+// Each token of a text with its place: { from, to, name }.
+export function variableTokens(text) {
+  return [...String(text ?? '').matchAll(VARIABLE_TOKEN)].map((match) => ({ from: match.index, to: match.index + match[0].length, name: match[1] }));
+}
+
+// The names a token being typed may complete to: the environment's named variables, once each,
+// those starting with the typed text first, then those holding it, case ignored.
+export function variableNamesMatching(env, typed) {
+  const wanted = String(typed ?? '').toLowerCase();
+  const names = [...new Set((env?.vars ?? []).map((row) => row?.k).filter((name) => typeof name === 'string' && /^[A-Za-z0-9_-]+$/.test(name)))];
+  const starting = names.filter((name) => name.toLowerCase().startsWith(wanted));
+  const holding = names.filter((name) => !starting.includes(name) && name.toLowerCase().includes(wanted));
+  return [...starting, ...holding];
 }
 
 // Substitution that records, for one send, each variable the first time it is met:

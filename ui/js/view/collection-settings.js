@@ -6,6 +6,8 @@ import {
 import { element, textField } from './widgets/dom.js';
 import { openModal, closeOnBackdropClick } from './widgets/dialogs.js';
 import { showToast } from './widgets/toasts.js';
+import { showVariables } from './widgets/variable-field.js';
+import { activeVariables } from '../actions/variables.js';
 
 const $ = window.jQuery;
 
@@ -66,7 +68,7 @@ function buildBaseUrlSection(baseUrl) {
   const input = textInput('col-base-url', 'col-settings-input', baseUrl, 'https://api.example.com/v1');
   section.append(
     label('col-base-url', 'Base URL prefix'),
-    input,
+    showVariables(input, activeVariables),
     element('div', 'col-settings-hint', 'Prepended to any request URL that starts with / or is empty. Supports {{variables}}.'),
   );
   return section;
@@ -99,7 +101,7 @@ function drawAuthFields(overlay, colId, type) {
     const input = textInput(id, 'col-settings-input col-auth-input', auth[field], placeholder, secret ? 'password' : 'text');
     input.dataset.field = field;
     const cell = element('div', 'col-auth-field');
-    cell.append(label(id, text), input);
+    cell.append(label(id, text), showVariables(input, activeVariables));
     return cell;
   }));
 }

@@ -7,6 +7,8 @@ import { setAuthField, setAuthType } from '../../actions/draft.js';
 import { requestToken } from '../../actions/oauth.js';
 import { element, textField } from '../widgets/dom.js';
 import { showToast } from '../widgets/toasts.js';
+import { showVariables, redrawVariables } from '../widgets/variable-field.js';
+import { activeVariables } from '../../actions/variables.js';
 
 const $ = window.jQuery;
 
@@ -43,7 +45,7 @@ function labelled(label, input, note = '') {
 function authField(label, value, type, placeholder, onChange, note = '') {
   const input = textField('auth-input', value, placeholder, type);
   $(input).on('input', () => onChange(input.value));
-  return labelled(label, input, note);
+  return labelled(label, showVariables(input, activeVariables), note);
 }
 
 // A masked input with an eye that shows and hides it; the web view's own reveal button is
@@ -59,9 +61,10 @@ function authFieldSecret(label, value, placeholder, onChange) {
     const reveal = input.type === 'password';
     input.type = reveal ? 'text' : 'password';
     eye.classList.toggle('revealed', reveal);
+    redrawVariables(input);
   });
   const wrap = element('div', 'auth-secret');
-  wrap.append(input, eye);
+  wrap.append(showVariables(input, activeVariables), eye);
   return labelled(label, wrap);
 }
 

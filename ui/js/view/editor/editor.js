@@ -6,9 +6,11 @@ import { store, onChange } from '../../store.js';
 import { chooseEditorTab } from '../../actions/tabs.js';
 import { typeName, commitName, setUrl } from '../../actions/draft.js';
 import { showToast } from '../widgets/toasts.js';
+import { showVariables, redrawVariables, redrawAllVariables } from '../widgets/variable-field.js';
+import { activeVariables } from '../../actions/variables.js';
 import { buildParamsTab, refreshParamsTab } from './params-tab.js';
 import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
-import { buildBodyTab } from './body-tab.js';
+import { buildBodyTab, refreshBodyVariables } from './body-tab.js';
 import { showMethod, wireMethodSelect } from './method-select.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
 import { buildChecksTab } from './checks-tab.js';
@@ -61,9 +63,21 @@ function renderEditor() {
   $('#request-area').css('display', 'contents');
   $('#req-name-input').val(current.name);
   showMethod(methodOf(current));
-  $('#url-input').val(current.url);
+  showUrl();
   renderTab();
   updateCounts();
+}
+
+function showUrl() {
+  const input = document.getElementById('url-input');
+  input.value = store.current.url;
+  redrawVariables(input);
+}
+
+// The environment or its variables changed: every token is looked up again.
+function onEnvironmentsChange() {
+  refreshBodyVariables();
+  redrawAllVariables();
 }
 
 // What the rest of the editor shows of an edit of the working copy.
@@ -74,7 +88,7 @@ function onDraftEdit({ field }) {
   } else if (field === 'method') {
     showMethod(methodOf(store.current));
   } else if (field === 'params') {
-    $('#url-input').val(store.current.url);
+    showUrl();
     updateCounts();
   } else if (field === 'headers' || field === 'checks') {
     updateCounts();
@@ -138,8 +152,10 @@ export function wireEditor() {
   onChange('workspace', onCollectionChange);
   onChange('editorTab', renderTab);
   onChange('draft', onDraftEdit);
+  onChange('environments', onEnvironmentsChange);
   wireNameField();
   wireMethodSelect();
   $('#url-input').on('input', onUrlInput);
+  showVariables(document.getElementById('url-input'), activeVariables);
   $('#tabs-row').on('click', '.tab', (event) => chooseEditorTab(event.currentTarget.dataset.tab));
 }

@@ -6,6 +6,7 @@ import { resolveEffectiveAuth, authPreviewHeader } from '../../core/auth.js';
 import { CREDENTIAL_MASK } from '../../core/credentials.js';
 import { store } from '../../store.js';
 import { headerRowEdits } from '../../actions/draft.js';
+import { activeVariables } from '../../actions/variables.js';
 import { buildKVTable } from '../widgets/kv-table.js';
 import { element } from '../widgets/dom.js';
 
@@ -51,5 +52,5 @@ export function refreshComputedPreview() {
 }
 
 export function buildHeadersTab() {
-  return [buildKVTable(store.current.headers, headerRowEdits, { checks: true, suggestions: true }), buildComputedHeaders()];
+  return [buildKVTable(store.current.headers, headerRowEdits, { checks: true, suggestions: true, variables: activeVariables }), buildComputedHeaders()];
 }

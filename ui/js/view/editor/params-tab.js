@@ -2,6 +2,7 @@
 import { extractPathParams } from '../../core/url.js';
 import { store } from '../../store.js';
 import { paramRowEdits, setPathVariable } from '../../actions/draft.js';
+import { activeVariables } from '../../actions/variables.js';
 import { buildKVTable, refillKVTable } from '../widgets/kv-table.js';
 import { element, textField } from '../widgets/dom.js';
 
@@ -42,7 +43,7 @@ function buildPathParamsSection() {
 }
 
 export function buildParamsTab() {
-  const nodes = [buildKVTable(store.current.params, paramRowEdits, { checks: true })];
+  const nodes = [buildKVTable(store.current.params, paramRowEdits, { checks: true, variables: activeVariables })];
   const pathSection = buildPathParamsSection();
   if (pathSection) nodes.push(pathSection);
   return nodes;

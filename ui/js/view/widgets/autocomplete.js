@@ -1,5 +1,5 @@
-// Suggestion lists under the header table's fields: header names on the key field, a header's
-// common values on the value field.
+// Suggestion lists under the fields: header names on the header table's key field, a header's
+// common values on its value field, variable names in a token being typed.
 import { matchHeaderNames, matchHeaderValues, hasHeaderValues, highlightParts } from '../../core/headers.js';
 import { element, closeOnOutsideClick } from './dom.js';
 
@@ -36,6 +36,11 @@ function highlightMatch(text, query) {
   return label;
 }
 
+// The choice of the list open now, to tell whose list it is; null when none is.
+export function openListChoice() {
+  return open?.onChoose ?? null;
+}
+
 function focusItem(idx) {
   const items = open.list.children;
   open.focused = idx;
@@ -53,7 +58,7 @@ function choose(idx) {
 function showAC(input, items, onChoose) {
   closeAC();
   if (!closerWired) {
-    closeOnOutsideClick('.hdr-ac, .kv-input', closeUnlessFieldFocused);
+    closeOnOutsideClick('.hdr-ac, .kv-input, .var-field', closeUnlessFieldFocused);
     closerWired = true;
   }
   if (items.length === 0) return;
@@ -79,8 +84,10 @@ function showAC(input, items, onChoose) {
   open = { list, input, items, onChoose, focused: -1 };
 }
 
-function onListKey(event) {
-  if (!open || open.input !== event.currentTarget) return;
+// A key pressed in the field the list belongs to: arrows move in the list, Enter takes the item
+// moved to, Escape closes it. True when the list took the key.
+export function listKey(event, input) {
+  if (!open || open.input !== input) return false;
   const count = open.items.length;
   if (event.key === 'ArrowDown') {
     event.preventDefault();
@@ -93,14 +100,25 @@ function onListKey(event) {
     choose(open.focused);
   } else if (event.key === 'Escape') {
     closeAC();
+  } else {
+    return false;
   }
+  return true;
 }
 
-function onFieldBlur(event) {
-  const input = event.currentTarget;
+function onListKey(event) {
+  listKey(event, event.currentTarget);
+}
+
+// The field lost the focus: its list goes, once a click on an item could be taken.
+export function closeACAfterBlur(input) {
   setTimeout(() => {
     if (open?.input === input) closeAC();
   }, BLUR_CLOSE_MS);
+}
+
+function onFieldBlur(event) {
+  closeACAfterBlur(event.currentTarget);
 }
 
 // Shows the list for what the field holds on every input and focus.

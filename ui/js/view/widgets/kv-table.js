@@ -3,6 +3,7 @@
 import { rowIsOn } from '../../core/rows.js';
 import { element, textField } from './dom.js';
 import { attachKeyAC, attachValueAC } from './autocomplete.js';
+import { showVariables, redrawVariables } from './variable-field.js';
 
 const $ = window.jQuery;
 
@@ -25,8 +26,9 @@ function cell(className, child) {
 // rows: the list shown; edits: { setField(rows, idx, field, text), switchRow(rows, idx, on),
 // add(rows), remove(rows, idx) }, which make the change the user asked for (the table itself
 // never writes a row). checks: the enable checkbox (parameters, headers, form rows);
-// suggestions: header name and value suggestions on the fields.
-export function buildKVTable(rows, edits, { checks = false, suggestions = false } = {}) {
+// suggestions: header name and value suggestions on the fields; variables: the `{{name}}`
+// tokens of both fields shown (see variable-field.js).
+export function buildKVTable(rows, edits, { checks = false, suggestions = false, variables = null } = {}) {
   let shown = rows;
   const body = element('tbody');
   // A row's position in the list is its position among the drawn rows.
@@ -44,7 +46,9 @@ export function buildKVTable(rows, edits, { checks = false, suggestions = false 
     const valueInput = textField('kv-input kv-value', row.v, 'value', row.secret ? 'password' : 'text');
     const remove = element('button', 'kv-del', '✕');
     remove.title = 'Delete row';
-    tr.append(cell('', keyInput), cell('', valueInput), cell('kv-del-cell', remove));
+    const shownKey = variables ? showVariables(keyInput, variables) : keyInput;
+    const shownValue = variables ? showVariables(valueInput, variables) : valueInput;
+    tr.append(cell('', shownKey), cell('', shownValue), cell('kv-del-cell', remove));
     if (suggestions) {
       const chooseValue = (value) => edits.setField(shown, positionOf(tr), 'v', value);
       attachKeyAC(keyInput, valueInput, (name) => {
@@ -99,8 +103,14 @@ export function buildKVTable(rows, edits, { checks = false, suggestions = false 
       }
       const tr = drawn[idx];
       const fields = tr.querySelectorAll('.kv-input');
-      if (fields[0].value !== row.k) fields[0].value = row.k;
-      if (fields[1].value !== row.v) fields[1].value = row.v;
+      if (fields[0].value !== row.k) {
+        fields[0].value = row.k;
+        redrawVariables(fields[0]);
+      }
+      if (fields[1].value !== row.v) {
+        fields[1].value = row.v;
+        redrawVariables(fields[1]);
+      }
       if (checks) {
         tr.querySelector('.kv-check').checked = rowIsOn(row);
         tr.classList.toggle('kv-row-disabled', !rowIsOn(row));
