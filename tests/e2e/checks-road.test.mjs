@@ -19,7 +19,8 @@ const server = createServer((request, response) => {
     if (request.url === '/login') {
       issued.push(`tok-${randomUUID()}`);
       response.writeHead(200, { 'content-type': 'application/json', 'x-session': 's-1' });
-      response.end(JSON.stringify({ token: issued.at(-1), id: 12345678901234567890 }));
+      // A number no double holds, written as the server has it.
+      response.end(`{"token":"${issued.at(-1)}","id":12345678901234567890}`);
       return;
     }
     const allowed = request.headers.authorization === `Bearer ${issued.at(-1)}`;

@@ -5,7 +5,7 @@ import { store } from '../../ui/js/store.js';
 import { getReqById } from '../../ui/js/core/model.js';
 import { rowEdits } from '../../ui/js/actions/rows.js';
 import { loadRequest, chooseEditorTab } from '../../ui/js/actions/tabs.js';
-import { paramRowEdits, headerRowEdits, formRowEdits } from '../../ui/js/actions/draft.js';
+import { paramRowEdits, headerRowEdits, formRowEdits, checkRowEdits, captureRowEdits } from '../../ui/js/actions/draft.js';
 
 // Rows as a data file holds them: one without the enabled flag, one switched off, a secret.
 const fileRows = () => [{ k: 'a', v: '1' }, { k: 'b', v: '2', enabled: false }, { k: 'tok', v: 's', secret: true }];
@@ -76,4 +76,33 @@ test('parameter rows write the URL\'s query, except a blank row added, which lea
   paramRowEdits.remove(store.current.params, 1);
   assert.equal(store.current.url, '/search');
   assert.deepEqual(store.current.params, [{ k: 'q', v: 'a b', enabled: false }]);
+});
+
+// Checks and captures: lists an older request lacks, made by the first row added; a field of
+// the row's own shape is set, any other refused; a check's operator follows its source.
+test('check and capture rows: the list is made by the first add, fields of their shape only, every edit committed', () => {
+  const cases = [
+    { edits: checkRowEdits, list: 'checks', field: ['value', '201'], refused: ['k', 'x'], blank: { enabled: true, on: 'status', target: '', op: 'eq', value: '200', all: false } },
+    { edits: captureRowEdits, list: 'captures', field: ['var', 'token'], refused: ['v', 'x'], blank: { enabled: true, var: '', from: 'json', target: '', scope: 'environment' } },
+  ];
+  for (const { edits: listEdits, list, field, refused, blank } of cases) {
+    openRequest({ url: '/x' });
+    listEdits.setField(0, ...field);
+    assert.equal(store.current[list], undefined, `${list}: an edit of no row makes no list`);
+    const seen = announcedDuring(['draft', 'workspace'], () => listEdits.add());
+    assert.deepEqual(seen, [{ topic: 'draft', field: list }, { topic: 'workspace', persist: true, commit: true }], list);
+    assert.deepEqual(getReqById(store.state, 'r')[list], [blank], `${list}: committed`);
+    listEdits.setField(0, ...field);
+    listEdits.setField(0, ...refused);
+    listEdits.switchRow(0, false);
+    assert.deepEqual(getReqById(store.state, 'r')[list], [{ ...blank, [field[0]]: field[1], enabled: false }], list);
+    listEdits.remove(0);
+    assert.deepEqual(getReqById(store.state, 'r')[list], [], list);
+  }
+  openRequest({ url: '/x', checks: [{ on: 'status', op: 'in', value: '200-299' }] });
+  const operators = [['json', 'in'], ['header', 'exists'], ['time', 'lt'], ['cookie', 'lt'], ['status', 'lt']];
+  for (const [on, op] of operators) {
+    checkRowEdits.setField(0, 'on', on);
+    assert.equal(store.current.checks[0].op, op, on);
+  }
 });
