@@ -19,6 +19,10 @@ import { wireImport } from './view/import.js';
 import { wireHelp } from './view/help.js';
 import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
+import { wireSettings } from './view/settings.js';
+import { wireCookies } from './view/cookies.js';
+import { setSecretAsker } from './actions/network.js';
+import { dlgSecret } from './view/widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -42,6 +46,11 @@ function wireControls() {
   wireHelp();
   wireConsole();
   wireLogoPulse();
+  wireSettings();
+  wireCookies();
+  // Where no secret store answers, a secret is asked for once per run with the page's own
+  // prompt and kept in memory only.
+  setSecretAsker(({ label }) => dlgSecret('Password needed', label));
 }
 
 function showSeedWorkspace() {

@@ -18,6 +18,7 @@ export const TOPICS = Object.freeze([
   'response', // a response arrived for a tab
   'console', // the console's entries
   'environments', // the environments and the active one
+  'cookies', // the cookie jar of the workspace
 ]);
 
 const events = new EventTarget();

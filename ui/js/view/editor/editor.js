@@ -11,6 +11,7 @@ import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
 import { buildBodyTab } from './body-tab.js';
 import { showMethod, wireMethodSelect } from './method-select.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
+import { buildSettingsTab } from './settings-tab.js';
 
 const $ = window.jQuery;
 
@@ -19,6 +20,7 @@ const TAB_BUILDERS = {
   headers: buildHeadersTab,
   body: buildBodyTab,
   auth: buildAuthPanel,
+  settings: buildSettingsTab,
 };
 
 function showCount($badge, count) {
