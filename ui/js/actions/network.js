@@ -63,10 +63,15 @@ export async function rememberSecret(id, value) {
 async function secretFor(need) {
   if (remembered.has(need.id)) return remembered.get(need.id);
   const stored = await lookupStored(need.id);
-  const value = stored ?? await askUser(need);
-  if (value === null || value === undefined) return null;
-  remembered.set(need.id, value);
-  return value;
+  if (stored !== null) {
+    remembered.set(need.id, stored);
+    return stored;
+  }
+  const typed = await askUser(need);
+  if (typed === null || typed === undefined) return null;
+  // Kept in the store when one runs, so the next start does not ask again.
+  await rememberSecret(need.id, typed);
+  return typed;
 }
 
 async function withSecrets(needs, build) {
