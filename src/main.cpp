@@ -7,6 +7,7 @@
 #include "commands/cancel_request_command.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
+#include "commands/secret_commands.h"
 #include "commands/send_request_command.h"
 #include "http/curl_handles.h"
 #include "http/http_engine.h"
@@ -38,10 +39,12 @@ int main(int argc, char** argv) {
 
   // Outlives the table; its thread stops after the window's loop has returned.
   korvane::WorkQueue fileWork;
+  korvane::WorkQueue secretWork;
   korvane::CommandTable commands;
   korvane::registerDataFileCommands(commands, fileWork);
   korvane::registerLogCommand(commands, korvane::currentExecutablePath, fileWork);
   korvane::registerSendRequestCommand(commands, httpEngine);
   korvane::registerCancelRequestCommand(commands, httpEngine);
+  korvane::registerSecretCommands(commands, secretWork);
   return korvane::runApplication(options, commands);
 }

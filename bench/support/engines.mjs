@@ -34,7 +34,7 @@ const waitFor = async (check, what) => {
   throw new Error(`timed out waiting for ${what}`);
 };
 
-// launch: the app's launch options (tests/e2e/support/app.mjs), e.g. the window's secret for a
+// launch: the app's launch options (support/app/app.mjs), e.g. the window's secret for a
 // bench that speaks the host API object's part itself.
 export async function openRealApp(files = {}, launch = {}) {
   const desktop = await startDesktop();
@@ -88,7 +88,7 @@ function merge(into, result) {
 //   args             plain data handed to both (workspaces, counts)
 //   files            { name: text } readable through read_data: on disk for the app, in the fake
 //                    host for Chromium; the page finds each one's path in arg.paths[name]
-//   chromiumHost     more fake-host options for Chromium (see tests/ui-browser/support/fake-host.js)
+//   chromiumHost     more fake-host options for Chromium (see support/page/fake-host.js)
 //   rounds           turns per engine (default 3); each turn runs `measure` once
 // Returns { app, chromium }: each the merged results of its turns.
 export async function inBothEngines({ measure, setup, args = {}, files = {}, chromiumHost = {}, launch = {}, rounds = 3 }) {

@@ -1,5 +1,6 @@
 #include "commands/send_request_command.h"
 
+#include "http/desktop_proxy.h"
 #include "http/proxy_settings.h"
 #include "http/request_options.h"
 #include "http/request_plan.h"
@@ -20,8 +21,12 @@ void registerSendRequestCommand(CommandTable& table, HttpEngine& engine) {
       return;
     }
     // Read on the caller's thread, per call, so a changed environment counts from then on.
-    engine.send(std::move(*plan), proxySettingsFromEnvironment(), std::move(reply),
-                std::move(requestId));
+    ProxySettings proxies = proxySettingsFromEnvironment();
+    if (plan->network) {
+      proxies = chooseProxies(plan->network->proxy, proxies,
+                              [] { return proxiesFromDesktop(readDesktopProxyValues()); });
+    }
+    engine.send(std::move(*plan), std::move(proxies), std::move(reply), std::move(requestId));
   });
 }
 

@@ -57,4 +57,18 @@ std::string requestHeadTooLargeCause() {
   return "request headers too large: the request line and headers may hold at most 1 MB";
 }
 
+std::string timedOutCause(long timeoutMs) {
+  return "timed out after " + std::to_string(timeoutMs) + " ms";
+}
+
+std::string clientCertificateCause(const ClientCertificate& certificate, std::string_view cause) {
+  if (!certificate.pfx.empty()) {
+    return "the client certificate " + certificate.pfx +
+           " cannot be opened: wrong passphrase, or not a PKCS#12 file (" + std::string(cause) +
+           ")";
+  }
+  return "the client certificate " + certificate.cert + " or its key " + certificate.key +
+         " cannot be used (" + std::string(cause) + ")";
+}
+
 }  // namespace korvane

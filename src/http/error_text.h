@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "http/network_options.h"
+
 namespace korvane {
 
 // What went wrong with a call, as the first words of its failure text.
@@ -26,5 +28,12 @@ std::string transferCause(CURLcode code, std::string_view errorBuffer, long osEr
 // the answer longer than it holds (CURL_MAX_HTTP_HEADER), and a request head over 1 MB.
 std::string headLineTooLongCause();
 std::string requestHeadTooLargeCause();
+
+// "timed out after <timeoutMs> ms", the user's own setting rather than what libcurl measured.
+std::string timedOutCause(long timeoutMs);
+
+// A client certificate libcurl could not use, named with the file at fault; for a PKCS#12
+// file the likely reason, a wrong passphrase, comes first.
+std::string clientCertificateCause(const ClientCertificate& certificate, std::string_view cause);
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include "http/exchange.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <new>
 
+#include "files/file_io.h"
 #include "http/body_limit.h"
 #include "http/error_text.h"
 #include "http/http_syntax.h"
@@ -155,7 +157,17 @@ bool Exchange::configureTransfer(CURL* easy) {
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onBodyData) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
   if (!configured) return false;
-  if (!settings_.trustedCertificatesPem.empty() && !trustCertificates(easy)) return false;
+  if (!proxies_.user.empty() || !proxies_.password.empty()) {
+    if (curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxies_.user.c_str()) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxies_.password.c_str()) != CURLE_OK) {
+      return false;
+    }
+  }
+  bool extraCertificates = !plan_.extraCertificatesPem.empty();
+  if ((!settings_.trustedCertificatesPem.empty() || extraCertificates) && !trustCertificates(easy)) {
+    return false;
+  }
+  if (plan_.network && !applyNetworkOptions(easy, *plan_.network)) return false;
 
   // libcurl cannot send a body with HEAD and still expect an answer without one.
   if (plan_.method == "HEAD") return curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
@@ -174,11 +186,62 @@ bool Exchange::configureTransfer(CURL* easy) {
   return true;
 }
 
+// The user's extra certificates join the store trusted anyway (the system's, or a test's own)
+// rather than replace it: libcurl takes one bundle, so both go into it.
 bool Exchange::trustCertificates(CURL* easy) {
-  curl_blob certificates{const_cast<char*>(settings_.trustedCertificatesPem.data()),
-                         settings_.trustedCertificatesPem.size(), CURL_BLOB_NOCOPY};
-  return curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+  if (settings_.trustedCertificatesPem.empty()) {
+    char* systemBundle = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CAINFO, &systemBundle);
+    if (systemBundle) {
+      if (auto text = readWholeFile(systemBundle)) certificateBundle_ = std::move(*text);
+    }
+    certificateBundle_ += "\n";
+  } else {
+    certificateBundle_ = settings_.trustedCertificatesPem + "\n";
+  }
+  certificateBundle_ += plan_.extraCertificatesPem;
+  curl_blob certificates{certificateBundle_.data(), certificateBundle_.size(), CURL_BLOB_NOCOPY};
+  if (curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates) != CURLE_OK) return false;
+  // A test trusts its own certificates alone; the app keeps the system's folder as well.
+  return !settings_.trustedCertificatesPem.empty()
+             ? curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK
+             : true;
+}
+
+bool Exchange::applyNetworkOptions(CURL* easy, const NetworkOptions& network) {
+  if (!network.tls.verify) {
+    if (curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L) != CURLE_OK) {
+      return false;
+    }
+  }
+  if (const auto& client = network.tls.clientCert) {
+    bool pkcs12 = !client->pfx.empty();
+    const std::string& certificate = pkcs12 ? client->pfx : client->cert;
+    if (curl_easy_setopt(easy, CURLOPT_SSLCERT, certificate.c_str()) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, pkcs12 ? "P12" : "PEM") != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_KEYPASSWD, client->passphrase.c_str()) != CURLE_OK) {
+      return false;
+    }
+    if (!pkcs12 && !client->key.empty() &&
+        curl_easy_setopt(easy, CURLOPT_SSLKEY, client->key.c_str()) != CURLE_OK) {
+      return false;
+    }
+  }
+  if (network.timeoutMs) {
+    // One time-out for the whole chain: each redirect gets what the earlier requests left.
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+    long left = std::max(1L, *network.timeoutMs - static_cast<long>(spent.count()));
+    if (curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, left) != CURLE_OK) return false;
+  }
+  if (network.decompress) {
+    // "" offers every coding this libcurl undoes: gzip, deflate, br and zstd on Debian's.
+    if (curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "") != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 1L) != CURLE_OK) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::size_t Exchange::onHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
@@ -215,7 +278,8 @@ std::size_t Exchange::onBodyData(char* data, std::size_t size, std::size_t count
 bool Exchange::headArrived() {
   int status = head_.status();
   auto location = head_.firstValue("location");
-  if (isRedirectStatus(status) && location && !isBlank(*location)) {
+  bool follows = !plan_.network || plan_.network->followRedirects;
+  if (follows && isRedirectStatus(status) && location && !isBlank(*location)) {
     // A Location that cannot be resolved leaves the redirect answer as the response.
     if (auto next = resolveLocation(plan_.url, *location)) {
       if (requestsMade_ >= kMaxRequestsPerChain) {
@@ -284,6 +348,11 @@ bool Exchange::finishTransfer(CURLcode result) {
     std::string cause = code == CURLE_OUT_OF_MEMORY && !headComplete_
                             ? headTooLargeCause()
                             : transferCause(code, errorBuffer_.data(), osError);
+    if (code == CURLE_OPERATION_TIMEDOUT && plan_.network && plan_.network->timeoutMs) {
+      cause = timedOutCause(*plan_.network->timeoutMs);
+    } else if (code == CURLE_SSL_CERTPROBLEM && plan_.network && plan_.network->tls.clientCert) {
+      cause = clientCertificateCause(*plan_.network->tls.clientCert, cause);
+    }
     outcome_ =
         Failure{errorText(headComplete_ ? ErrorKind::Body : ErrorKind::Send, plan_.url, cause)};
     return false;
@@ -304,6 +373,10 @@ Json Exchange::answer() {
   response["timings"] =
       timingsObject(readPhaseMarks(easy_.get()), requestsMade_ - 1, redirectMicroseconds_);
   response["http_version"] = httpVersionOf(easy_.get());
+  response["header_list"] = headerListArray(head_.fields());
+  curl_off_t wireBytes = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_SIZE_DOWNLOAD_T, &wireBytes);
+  response["wire_bytes"] = static_cast<std::int64_t>(wireBytes);
   // The body is put in last, into a member that already exists: adding a member may move
   // the others, and they are copied when moved, a large body included.
   response["body"] = std::move(body_);

@@ -56,6 +56,7 @@ class Exchange {
   bool headArrived();
   bool configureTransfer(CURL* easy);
   bool trustCertificates(CURL* easy);
+  bool applyNetworkOptions(CURL* easy, const NetworkOptions& network);
   std::string headTooLargeCause() const;
   Json answer();
 
@@ -80,6 +81,7 @@ class Exchange {
   bool bodyTooLarge_ = false;
   std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
   std::optional<RequestUrl> url_;
+  std::string certificateBundle_;  // handed to libcurl without a copy
   HeaderList headerList_;
   EasyHandle easy_;  // last, so it is cleaned up before the URL and header list it points to
 };

@@ -27,6 +27,20 @@ ProxySettings proxySettingsFromEnvironment() {
   return readProxySettings([](const char* name) { return std::getenv(name); });
 }
 
+ProxySettings chooseProxies(const ProxyChoice& choice, const ProxySettings& environment,
+                            const std::function<ProxySettings()>& desktop) {
+  switch (choice.mode) {
+    case ProxyChoice::Mode::None:
+      return {};
+    case ProxyChoice::Mode::Manual:
+      return ProxySettings{choice.url, choice.url, choice.noProxy, choice.user, choice.password};
+    case ProxyChoice::Mode::System:
+      break;
+  }
+  if (!environment.http.empty() || !environment.https.empty()) return environment;
+  return desktop();
+}
+
 const std::string& proxyForScheme(const ProxySettings& settings, std::string_view scheme) {
   return scheme == "https" ? settings.https : settings.http;
 }

@@ -32,6 +32,10 @@ Expected<RequestOptions> readRequestOptions(const CommandArguments& args) {
         options.headers.emplace_back(name, headerValue.get<std::string>());
       }
       hasHeaders = true;
+    } else if (key == "network") {
+      auto network = readNetworkOptions(value);
+      if (!network) return args.invalid(kKey, network.error());
+      options.network = std::move(*network);
     } else if (key == "body" || key == "requestId") {
       auto& field = key == "body" ? options.body : options.requestId;
       if (value.is_null()) {

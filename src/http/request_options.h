@@ -7,6 +7,7 @@
 
 #include "base/expected.h"
 #include "bridge/command_arguments.h"
+#include "http/network_options.h"
 
 namespace korvane {
 
@@ -17,6 +18,7 @@ struct RequestOptions {
   std::vector<std::pair<std::string, std::string>> headers;  // in the order they came
   std::optional<std::string> body;                           // null or absent: no body
   std::optional<std::string> requestId = std::nullopt;       // the name cancel_request stops it by
+  std::optional<NetworkOptions> network = std::nullopt;      // absent: the defaults throughout
 };
 
 // Reads `opts`, failing with the bridge's texts: "missing field `url`", or the reader's

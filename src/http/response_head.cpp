@@ -74,4 +74,13 @@ Json headersObject(const std::vector<HeaderField>& fields) {
   return headers;
 }
 
+Json headerListArray(const std::vector<HeaderField>& fields) {
+  Json list = Json::array();
+  for (const auto& field : fields) {
+    if (!isVisibleAsciiHeaderValue(field.value)) continue;
+    list.push_back(Json::array({asciiLowercase(field.name), field.value}));
+  }
+  return list;
+}
+
 }  // namespace korvane

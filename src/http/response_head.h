@@ -36,4 +36,8 @@ class ResponseHead {
 // ASCII, and of several fields with one name the last one.
 Json headersObject(const std::vector<HeaderField>& fields);
 
+// Every field as [name, value] in arrival order, names in lower case; the values kept are
+// those headersObject keeps, so one field never shows in one and not the other.
+Json headerListArray(const std::vector<HeaderField>& fields);
+
 }  // namespace korvane

@@ -16,6 +16,7 @@
 //   sendError:    message           send_request rejects with the message
 //   answerFor:    (opts) => RequestResponse   answers each send by what it sends (set in the
 //                                   page, since a function does not travel in options)
+//   secretStore:  { id: secret }    a desktop secret store; without it the secret commands reject
 //   holdSends:    true              send_request answers only at window.__fake.answerSend(answer),
 //                                   or rejects with "cancelled" at cancel_request of its requestId
 export function installFakeHost(options) {
@@ -65,6 +66,20 @@ export function installFakeHost(options) {
     cancel_request: ({ requestId }) => {
       const idx = heldSends.findIndex((held) => held.requestId === requestId);
       if (idx >= 0) heldSends.splice(idx, 1)[0].reject('cancelled');
+      return null;
+    },
+    lookup_secret: ({ id }) => {
+      if (!config.secretStore) throw 'no secret store: The name org.freedesktop.secrets was not provided';
+      return config.secretStore[id] ?? null;
+    },
+    store_secret: ({ id, value }) => {
+      if (!config.secretStore) throw 'no secret store: The name org.freedesktop.secrets was not provided';
+      config.secretStore[id] = value;
+      return null;
+    },
+    clear_secret: ({ id }) => {
+      if (!config.secretStore) throw 'no secret store: The name org.freedesktop.secrets was not provided';
+      delete config.secretStore[id];
       return null;
     },
     append_log: () => {

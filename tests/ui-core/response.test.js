@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { statusClass, responseRecord, waterfall } from '../../ui/js/core/response.js';
+import { statusClass, responseRecord, waterfall, sizeText } from '../../ui/js/core/response.js';
 import { bodyLines, lineHtml, exportFileName, isLargeBody } from '../../ui/js/core/body-lines.js';
 import { sizeLabel } from '../../ui/js/core/text-size.js';
 import { parseJson, prettyJson } from '../../ui/js/core/json-text.js';
@@ -80,9 +80,31 @@ test('the record a tab keeps: pill text, class, time, size, headers in the host\
   const record = responseRecord({ status: 204, status_text: 'No Content', headers: { 'x-b': '2', 'content-length': '0' }, body: '', elapsed_ms: 12 });
   assert.deepEqual(record, {
     visible: true, text: '', statusHtml: '204 No Content', statusClass: 'res-2xx', time: '12ms', size: '0 B',
+    wireSize: null, unverified: false,
     hdrs: [{ key: 'x-b', val: '2' }, { key: 'content-length', val: '0' }], httpVersion: null, timings: null,
   });
   assert.equal(responseRecord({ status: 299, status_text: '', headers: {}, body: 'x', elapsed_ms: 0 }).statusHtml, '299 ');
+});
+
+test('every header field of the full list gets a row; sizes on the wire and unchecked certificates', () => {
+  const answer = {
+    status: 200, status_text: 'OK', elapsed_ms: 1,
+    headers: { 'set-cookie': 'c=3', 'content-encoding': 'gzip' },
+    header_list: [['set-cookie', 'a=1'], ['content-encoding', 'gzip'], ['set-cookie', 'b=2'], ['set-cookie', 'c=3']],
+    body: 'x'.repeat(12595), wire_bytes: 2150,
+  };
+  const record = responseRecord(answer, { decompress: true, verify: false });
+  assert.deepEqual(record.hdrs.map(({ key, val }) => `${key}: ${val}`), ['set-cookie: a=1', 'content-encoding: gzip', 'set-cookie: b=2', 'set-cookie: c=3']);
+  assert.equal(sizeText(record), '12.3 KB (2.1 KB on the wire)');
+  assert.equal(record.unverified, true);
+  const cases = [
+    { name: 'not asked to undo', sent: {}, headers: answer.headers },
+    { name: 'nothing was compressed', sent: { decompress: true }, headers: {} },
+  ];
+  for (const { name, sent, headers } of cases) {
+    assert.equal(sizeText(responseRecord({ ...answer, headers }, sent)), '12.3 KB', name);
+  }
+  assert.equal(responseRecord(answer).unverified, false);
 });
 
 test('the waterfall: phases in order from where the redirects left off, phases not gone through left out', () => {

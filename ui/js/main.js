@@ -21,6 +21,10 @@ import { wireLogoPulse } from './view/logo.js';
 import { openColSettings } from './view/collection-settings.js';
 import { wireRunner, openRunner } from './view/runner.js';
 import { loadCodeEditor } from './view/editor/body-tab.js';
+import { wireSettings } from './view/settings.js';
+import { wireCookies } from './view/cookies.js';
+import { setSecretAsker } from './actions/network.js';
+import { dlgSecret } from './view/widgets/dialogs.js';
 
 const $ = window.jQuery;
 
@@ -45,6 +49,11 @@ function wireControls() {
   wireConsole();
   wireRunner();
   wireLogoPulse();
+  wireSettings();
+  wireCookies();
+  // Where no secret store answers, a secret is asked for once per run with the page's own
+  // prompt and kept in memory only.
+  setSecretAsker(({ label }) => dlgSecret('Password needed', label));
 }
 
 function showSeedWorkspace() {

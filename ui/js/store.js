@@ -20,6 +20,7 @@ const TOPICS = Object.freeze([
   'environments', // the environments and the active one
   // a collection run; detail { started }, { result } after each send, { ended }
   'run',
+  'cookies', // the cookie jar of the workspace
 ]);
 
 const events = new EventTarget();

@@ -111,6 +111,11 @@ void Connection::send(std::string_view bytes) {
   }
 }
 
+void Connection::waitUntilClosed() {
+  std::string ignored;
+  readUntil(fd_, ignored, [] { return false; });
+}
+
 LoopbackServer::LoopbackServer(Script script, int maxConnections)
     : script_(std::move(script)),
       acceptor_([this, maxConnections] { acceptLoop(maxConnections); }) {}

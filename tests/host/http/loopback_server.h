@@ -46,6 +46,9 @@ class Connection {
   const ReceivedRequest& request() const { return request_; }
   void send(std::string_view bytes);
   void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+  // Returns once the client has closed its end: a server that never answers, without a
+  // sleep of its own. Bounded by the server's read limit.
+  void waitUntilClosed();
 
  private:
   int fd_;

@@ -112,7 +112,8 @@ TEST(ResponseTimings, TheServersWaitShowsInItsPhase) {
     ASSERT_TRUE(outcome) << c.name << ": " << outcome.error();
     EXPECT_EQ(keysOf(*outcome),
               (std::vector<std::string>{"status", "status_text", "headers", "body", "elapsed_ms",
-                                        "timings", "http_version"}));
+                                        "timings", "http_version", "header_list",
+                                        "wire_bytes"}));
     const Json& timings = (*outcome)["timings"];
     EXPECT_EQ(keysOf(timings),
               (std::vector<std::string>{"dns_ms", "connect_ms", "tls_ms", "first_byte_ms",

@@ -170,7 +170,8 @@ TEST(SendRequest, AnswersCarryStatusPhraseHeadersAndDecodedBody) {
     std::vector<std::string> keys;
     for (const auto& item : response.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"status", "status_text", "headers", "body",
-                                              "elapsed_ms", "timings", "http_version"}));
+                                              "elapsed_ms", "timings", "http_version",
+                                              "header_list", "wire_bytes"}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), std::nullopt);
   }

@@ -1,7 +1,7 @@
 // Edits of the active tab's working copy, field by field. Every edit is committed at once and
 // asks for the debounced write, so that the data file holds what the editor shows half a
 // second after the last key, whichever field took it.
-import { requestNameFrom } from '../core/model.js';
+import { requestNameFrom, getReqById } from '../core/model.js';
 import { paramRowsFromUrl, urlWithQuery } from '../core/url.js';
 import { alignPathVariables } from '../core/tabs.js';
 import { store, notify } from '../store.js';
@@ -115,4 +115,18 @@ export function setAuthField(name, value) {
 
 export function setAuthType(type) {
   setAuthField('type', type);
+}
+
+// A request's own opt-out of a workspace setting ('verifyTls', 'cookies'): on is the default
+// and is stored as the member's absence, off as false.
+export function setRequestOption(name, on) {
+  if (!store.current) return;
+  if (on) {
+    // The commit copies members over the stored request and would leave the old false there.
+    delete store.current[name];
+    delete getReqById(store.state, store.activeReqId)?.[name];
+  } else {
+    store.current[name] = false;
+  }
+  edited(name);
 }

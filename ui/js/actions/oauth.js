@@ -8,6 +8,7 @@ import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { writeLog } from './console.js';
+import { networkFor } from './network.js';
 
 // { missing } when a required setting is empty (nothing is sent); else, once the answer is in
 // and logged, { token, expiresIn } or { failure }.
@@ -17,7 +18,12 @@ export async function requestToken(auth) {
   const { opts, tokenUrl, tokenField, credMethod, secrets } = request;
   let outcome;
   try {
-    outcome = readTokenAnswer(await host.invoke('send_request', { opts }), tokenField);
+    // The token request goes out as every send does: through the same proxy, with the same
+    // certificates and time-out.
+    let network = networkFor({}, opts.url);
+    if (network instanceof Promise) network = await network;
+    if (network === null) throw new Error('cancelled: a password the network settings need was not given');
+    outcome = readTokenAnswer(await host.invoke('send_request', { opts: { ...opts, ...(network && { network }) } }), tokenField);
   } catch (error) {
     outcome = { failure: errorText(error) };
   }

@@ -1,6 +1,6 @@
 // How an answer is shown: the status class, the record a tab keeps, and the waterfall of its
 // timings. The body's display is core/body-lines.js, for bodies of any size.
-import { sizeLabel } from './text-size.js';
+import { sizeLabel, byteSizeLabel } from './text-size.js';
 
 export function statusClass(status) {
   if (status < 300) return 'res-2xx';
@@ -8,9 +8,23 @@ export function statusClass(status) {
   return 'res-5xx';
 }
 
+// Every header field as the Headers tab lists it: each field of its own, in arrival order,
+// when the host sent the full list; else one per name.
+function headerRows(headers, headerList) {
+  if (Array.isArray(headerList)) return headerList.map(([key, val]) => ({ key, val }));
+  return Object.entries(headers ?? {}).map(([key, val]) => ({ key, val }));
+}
+
+// The bytes that came, when the body was compressed on the wire and undone on arrival.
+function wireSizeOf(headers, wireBytes, decompressed) {
+  if (!decompressed || !Number.isInteger(wireBytes) || !headers?.['content-encoding']) return null;
+  return byteSizeLabel(wireBytes);
+}
+
 // The record a tab keeps of an answer (RequestResponse of the host). The body is kept once, as
-// text: its display is made from it when it is shown.
-export function responseRecord({ status, status_text: statusText, headers, body, elapsed_ms: elapsed, timings, http_version: httpVersion }) {
+// text: its display is made from it when it is shown. `sent` tells how it was asked for:
+// whether the certificate went unchecked and whether compressed bodies were undone.
+export function responseRecord({ status, status_text: statusText, headers, header_list: headerList, body, elapsed_ms: elapsed, timings, http_version: httpVersion, wire_bytes: wireBytes }, sent = {}) {
   return {
     visible: true,
     text: body,
@@ -18,7 +32,9 @@ export function responseRecord({ status, status_text: statusText, headers, body,
     statusClass: statusClass(status),
     time: `${elapsed}ms`,
     size: sizeLabel(body),
-    hdrs: Object.entries(headers ?? {}).map(([key, val]) => ({ key, val })),
+    wireSize: wireSizeOf(headers, wireBytes, sent.decompress === true),
+    unverified: sent.verify === false,
+    hdrs: headerRows(headers, headerList),
     httpVersion: httpVersion ?? null,
     timings: timings ?? null,
   };
@@ -44,4 +60,9 @@ export function waterfall(timings) {
     start += length;
   }
   return { phases, total: Math.max(timings.total_ms ?? start, start) };
+}
+
+// The size as the response bar shows it: "12.3 KB (2.1 KB on the wire)" for a body undone.
+export function sizeText(record) {
+  return record.wireSize ? `${record.size} (${record.wireSize} on the wire)` : record.size;
 }

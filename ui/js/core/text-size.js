@@ -19,7 +19,10 @@ export function utf8Length(text) {
 
 // A response body's size as shown: "512 B" below 1024 bytes, else KB with one decimal, halves up.
 export function sizeLabel(text) {
-  const bytes = utf8Length(text ?? '');
+  return byteSizeLabel(utf8Length(text ?? ''));
+}
+
+export function byteSizeLabel(bytes) {
   if (bytes < 1024) return `${bytes} B`;
   return `${(Math.round((bytes * 10) / 1024) / 10).toFixed(1)} KB`;
 }

@@ -14,6 +14,7 @@ import { buildBodyTab, refreshBodyVariables } from './body-tab.js';
 import { showMethod, wireMethodSelect } from './method-select.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
 import { buildChecksTab } from './checks-tab.js';
+import { buildSettingsTab } from './settings-tab.js';
 
 const $ = window.jQuery;
 
@@ -23,6 +24,7 @@ const TAB_BUILDERS = {
   body: buildBodyTab,
   auth: buildAuthPanel,
   checks: buildChecksTab,
+  settings: buildSettingsTab,
 };
 
 function showCount($badge, count) {

@@ -2,6 +2,7 @@
 // waiting and failure states of a send, copy, export, close and resize; and the Send button,
 // which shows whether the active tab is sending.
 import { fileNameOf } from '../../core/datafile.js';
+import { sizeText } from '../../core/response.js';
 import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
@@ -61,7 +62,8 @@ function showTabResponse(record, { fresh = false } = {}) {
   // Status line and reason phrase come from the server: text, whatever the record calls them.
   $('#res-status-pill').attr('class', `res-pill ${record.statusClass}`).text(record.statusHtml);
   $('#res-time').text(record.time);
-  $('#res-size').text(record.size);
+  $('#res-size').text(sizeText(record));
+  $('#res-tls-warning').toggle(record.unverified === true);
   showTimings(record);
   showBody(record.text);
   $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
@@ -76,6 +78,7 @@ function showWaiting() {
   $('#res-status-pill').attr('class', 'res-pill').text('');
   $('#res-time, #res-size').text('');
   showChecks(null);
+  $('#res-tls-warning').hide();
   $('#res-body').text('Sending...');
   $('#res-copy-btn, #res-export-btn').hide();
 }
@@ -86,6 +89,7 @@ function showFailure(message) {
   showTimings(null);
   $('#res-status-pill').attr('class', 'res-pill res-err').text('Error');
   showChecks(null);
+  $('#res-tls-warning').hide();
   $('#res-body').text(`Request failed: ${message}`);
   $('#res-copy-btn, #res-export-btn').hide();
   renderResHeaders([]);

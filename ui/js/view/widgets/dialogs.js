@@ -15,9 +15,11 @@ let stopBackdropClose = () => {};
 const isFilled = (answer) => answer !== '';
 
 // A prompt (input) answers with the trimmed text once `accept` takes it (by default any text
-// but the empty one); `format` rewrites the text as it is typed, keeping its length.
+// but the empty one); `format` rewrites the text as it is typed, keeping its length. A `secret`
+// prompt hides what is typed and answers with it untrimmed.
 export function showDialog({
   title = '', msg = '', input = false, inputVal = '', confirmLabel = 'OK', danger = false, accept = isFilled, format = null,
+  secret = false,
 } = {}) {
   const $overlay = $('#dialog-overlay');
   const $field = $('#dialog-input');
@@ -26,7 +28,7 @@ export function showDialog({
   $('#dialog-title').text(title);
   $('#dialog-msg').text(msg).toggle(msg !== '');
   if (input) {
-    $field.val(inputVal).removeClass('invalid').show();
+    $field.attr('type', secret ? 'password' : 'text').val(inputVal).removeClass('invalid').show();
   } else {
     $field.hide();
   }
@@ -56,7 +58,8 @@ export function showDialog({
     };
     const confirm = () => {
       if (!input) return close(true);
-      const answer = String($field.val()).trim();
+      const typed = String($field.val());
+      const answer = secret ? typed : typed.trim();
       if (!accept(answer)) {
         $field.addClass('invalid').trigger('focus');
         return;
@@ -98,6 +101,11 @@ export function showDialog({
 
 export function dlgPrompt(title, defaultVal = '', msg = '', { accept, format } = {}) {
   return showDialog({ title, msg, input: true, inputVal: defaultVal, confirmLabel: 'OK', accept, format });
+}
+
+// Asks for a password or passphrase; null when cancelled.
+export function dlgSecret(title, msg = '') {
+  return showDialog({ title, msg, input: true, confirmLabel: 'OK', secret: true });
 }
 
 export function dlgConfirm(title, msg = '', danger = false) {

@@ -1,0 +1,158 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { createServer } from 'node:http';
+import { createServer as createTlsServer } from 'node:https';
+import { connect } from 'node:net';
+import { gzipSync } from 'node:zlib';
+import { execFileSync } from 'node:child_process';
+import { readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { eventually, openDataFile } from './support/eventually.mjs';
+import { startDesktop } from '../../support/app/app.mjs';
+
+let desktop;
+let app;
+let proxy;
+let tlsServer;
+let site;
+const proxied = [];
+const siteRequests = [];
+const listen = (server) => new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const portOf = (server) => server.address().port;
+
+// A private CA and a certificate it signed for 127.0.0.1, made by openssl for this run.
+function makePrivateCa(folder) {
+  const run = (...args) => execFileSync('openssl', args, { cwd: folder, stdio: 'ignore' });
+  run('req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-days', '1',
+    '-subj', '/CN=Test Private CA', '-keyout', 'ca.key', '-out', 'ca.pem');
+  run('req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-subj', '/CN=127.0.0.1',
+    '-keyout', 'server.key', '-out', 'server.csr');
+  execFileSync('sh', ['-c', 'printf "subjectAltName=IP:127.0.0.1\\n" > san.ext'], { cwd: folder });
+  run('x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial', '-days', '1',
+    '-extfile', 'san.ext', '-out', 'server.pem');
+}
+
+before(async () => {
+  desktop = await startDesktop();
+  makePrivateCa(desktop.home);
+  // An HTTP proxy: absolute-form requests are answered here, CONNECT is tunnelled.
+  proxy = createServer((request, response) => {
+    proxied.push({ url: request.url, authorization: request.headers['proxy-authorization'] ?? null });
+    response.writeHead(200, { 'content-type': 'text/plain' });
+    response.end('via proxy');
+  });
+  proxy.on('connect', (request, socket) => {
+    proxied.push({ url: request.url, authorization: null });
+    const [host, port] = request.url.split(':');
+    const upstream = connect(Number(port), host, () => {
+      socket.write('HTTP/1.1 200 Connection established\r\n\r\n');
+      upstream.pipe(socket);
+      socket.pipe(upstream);
+    });
+    upstream.on('error', () => socket.destroy());
+  });
+  tlsServer = createTlsServer({
+    key: await readFile(join(desktop.home, 'server.key')), cert: await readFile(join(desktop.home, 'server.pem')),
+  }, (request, response) => response.end('secure hello'));
+  // A site that sets three cookies and compresses what it can.
+  site = createServer((request, response) => {
+    siteRequests.push({ url: request.url, cookie: request.headers.cookie ?? null, acceptEncoding: request.headers['accept-encoding'] ?? null });
+    const body = JSON.stringify({ items: Array.from({ length: 300 }, (_, index) => ({ index, name: 'same text again' })) });
+    const gzip = (request.headers['accept-encoding'] ?? '').includes('gzip');
+    response.setHeader('set-cookie', ['sid=abc; Path=/', 'theme=dark; Path=/; Max-Age=3600', 'gone=1; Path=/; Max-Age=0']);
+    response.writeHead(200, { 'content-type': 'application/json', ...(gzip && { 'content-encoding': 'gzip' }) });
+    response.end(gzip ? gzipSync(body) : body);
+  });
+  await Promise.all([listen(proxy), listen(tlsServer), listen(site)]);
+  app = await desktop.launch();
+});
+
+after(async () => {
+  await app?.quit();
+  await desktop?.stop();
+  for (const server of [proxy, tlsServer, site]) server?.close();
+});
+
+let fileCount = 0;
+// Opens a data file holding one request to `url` with these settings.
+async function openWorkspace(url, settings, requestExtra = {}) {
+  fileCount += 1;
+  const path = join(desktop.home, `network-${fileCount}.json`);
+  await writeFile(path, JSON.stringify({
+    collections: [{
+      id: 'c', name: 'Net', open: true, baseUrl: '', colAuth: { type: 'none' },
+      requests: [{ id: 'r', name: 'Call', method: 'GET', url, params: [], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'none' }, ...requestExtra }],
+    }],
+    environments: [], activeEnvId: null, ...(settings && { settings }),
+  }));
+  await openDataFile(desktop, app, path);
+  await app.execute('document.querySelector(".req-item[data-req=\'r\']").click();');
+  return path;
+}
+
+// Sends the open request and answers what the response bar then shows.
+async function send() {
+  await app.session.click('#send-btn');
+  await eventually(() => app.execute('return document.querySelector("#send-btn").textContent === "Send" && document.querySelector("#res-status-pill").textContent !== "";'), 'the answer');
+  return app.execute(`return {
+    pill: document.querySelector("#res-status-pill").textContent,
+    body: document.querySelector("#res-body").textContent,
+    size: document.querySelector("#res-size").textContent,
+    warning: getComputedStyle(document.querySelector("#res-tls-warning")).display !== "none",
+    headers: [...document.querySelectorAll("#res-hdr-tbody tr")].map((tr) => tr.cells[0].textContent + ": " + tr.cells[1].textContent),
+  };`);
+}
+
+test('a manual HTTP proxy carries plain and TLS requests; its no-proxy list is honoured', async () => {
+  const settings = { proxy: { mode: 'manual', url: `http://127.0.0.1:${portOf(proxy)}`, noProxy: '' }, tls: { caFiles: [join(desktop.home, 'ca.pem')] } };
+  await openWorkspace('http://api.example.test/orders', settings);
+  let shown = await send();
+  assert.equal(shown.body, 'via proxy');
+  assert.deepEqual(proxied.at(-1), { url: 'http://api.example.test/orders', authorization: null });
+
+  await openWorkspace(`https://127.0.0.1:${portOf(tlsServer)}/`, settings);
+  shown = await send();
+  assert.equal(shown.body, 'secure hello');
+  assert.equal(proxied.at(-1).url, `127.0.0.1:${portOf(tlsServer)}`, 'tunnelled with CONNECT');
+
+  const count = proxied.length;
+  await openWorkspace(`http://127.0.0.1:${portOf(site)}/direct`, { ...settings, proxy: { ...settings.proxy, noProxy: '127.0.0.1' } });
+  shown = await send();
+  assert.equal(shown.pill, '200 OK');
+  assert.equal(proxied.length, count, 'the listed host went direct');
+});
+
+test('a private CA: refused by default, trusted once added, and accepted unverified with a warning', async () => {
+  const url = `https://127.0.0.1:${portOf(tlsServer)}/`;
+  await openWorkspace(url, null);
+  let shown = await send();
+  assert.equal(shown.pill, 'Error');
+  assert.match(shown.body, /^Request failed: error sending request for url \(https:\/\/127\.0\.0\.1:\d+\/\): .*certificate/);
+
+  await openWorkspace(url, { tls: { verify: true, caFiles: [join(desktop.home, 'ca.pem')] } });
+  shown = await send();
+  assert.deepEqual([shown.body, shown.warning], ['secure hello', false]);
+
+  await openWorkspace(url, null, { verifyTls: false });
+  shown = await send();
+  assert.deepEqual([shown.body, shown.warning], ['secure hello', true]);
+});
+
+test('cookies set by an answer go back with the next send; compressed bodies are undone only when asked', async () => {
+  const url = `http://127.0.0.1:${portOf(site)}/items`;
+  await openWorkspace(url, { cookies: { enabled: true }, decompress: true });
+  let shown = await send();
+  assert.deepEqual(shown.headers.filter((row) => row.startsWith('set-cookie')),
+    ['set-cookie: sid=abc; Path=/', 'set-cookie: theme=dark; Path=/; Max-Age=3600', 'set-cookie: gone=1; Path=/; Max-Age=0']);
+  assert.match(shown.size, /^\d+\.\d KB \(\d+ B on the wire\)$/);
+  assert.match(shown.body, /same text again/);
+  assert.equal(siteRequests.at(-1).cookie, null);
+  assert.match(siteRequests.at(-1).acceptEncoding, /gzip/);
+  await send();
+  assert.equal(siteRequests.at(-1).cookie, 'sid=abc; theme=dark', 'the expired one is not sent');
+
+  await openWorkspace(url, null);
+  shown = await send();
+  assert.equal(siteRequests.at(-1).acceptEncoding, null);
+  assert.doesNotMatch(shown.size, /on the wire/);
+});
