@@ -5,7 +5,6 @@
 import { getEnv, getReqById } from '../core/model.js';
 import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend, credentialVariableNames } from '../core/compose.js';
-import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
 import { outcomeLogMembers } from '../core/checks.js';
 import { resultFailed, resultsJson, resultsJunit } from '../core/run-results.js';
@@ -15,6 +14,7 @@ import { host } from '../host.js';
 import { saveCurrentToState, loadRequest } from './tabs.js';
 import { writeLog } from './console.js';
 import { checkSentAnswer } from './checks.js';
+import { exchange } from './exchange.js';
 
 // The answer behind each result of the current run, for opening it in its request's tab.
 let answers = new WeakMap();
@@ -60,8 +60,7 @@ async function runOne(request, collection, iteration, credentialNames) {
   let members;
   let result;
   try {
-    const answer = await host.invoke('send_request', { opts: { ...composed.opts, requestId } });
-    const record = responseRecord(answer);
+    const { answer, record } = await exchange(request, composed, requestId);
     record.outcome = checkSentAnswer({ request, collection, composed, answer, credentialNames });
     const outcome = outcomeLogMembers(record.outcome);
     members = requestLogMembers({

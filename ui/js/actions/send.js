@@ -3,7 +3,6 @@
 import { getColForReq, getEnv } from '../core/model.js';
 import { resolveEffectiveAuth } from '../core/auth.js';
 import { composeSend } from '../core/compose.js';
-import { responseRecord } from '../core/response.js';
 import { requestLogMembers } from '../core/log-entry.js';
 import { errorText } from '../core/error-text.js';
 import { outcomeLogMembers } from '../core/checks.js';
@@ -12,8 +11,7 @@ import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
 import { writeLog } from './console.js';
 import { checkSentAnswer } from './checks.js';
-import { networkFor } from './network.js';
-import { jarCookieHeader, takeCookies } from './cookies.js';
+import { exchange } from './exchange.js';
 
 // Tabs with a send in flight, each with the id the host knows that send by; a second send of
 // the same tab waits for the first to end.
@@ -53,16 +51,6 @@ export function composeTab(tab) {
   });
 }
 
-// The request's headers with the jar's cookies added: after the request's own Cookie header,
-// when it has one. Added here rather than in the composition, so the log never records them.
-function withJarCookies(headers, request, url) {
-  const fromJar = jarCookieHeader(request, url);
-  if (fromJar === '') return headers;
-  const own = Object.keys(headers).find((name) => name.toLowerCase() === 'cookie');
-  if (!own) return { ...headers, Cookie: fromJar };
-  return { ...headers, [own]: headers[own] === '' ? fromJar : `${headers[own]}; ${fromJar}` };
-}
-
 export async function sendRequest() {
   const tab = store.activeTabRecord;
   if (!tab || sending.has(tab)) return;
@@ -78,13 +66,7 @@ export async function sendRequest() {
   const masking = { sentUrl: composed.opts.url, secrets: composed.secrets };
   let members;
   try {
-    let network = networkFor(tab.current, composed.opts.url);
-    if (network instanceof Promise) network = await network;
-    if (network === null) throw new Error('cancelled: a password the network settings need was not given');
-    const opts = { ...composed.opts, headers: withJarCookies(composed.opts.headers, tab.current, composed.opts.url), requestId, ...(network && { network }) };
-    const answer = await host.invoke('send_request', { opts });
-    takeCookies(tab.current, composed.opts.url, answer.header_list);
-    const record = responseRecord(answer, { verify: network?.tls.verify, decompress: network?.decompress });
+    const { answer, record } = await exchange(tab.current, composed, requestId);
     const outcome = checkSentAnswer({ request: tab.current, collection: getColForReq(store.state, tab.reqId), composed, answer });
     record.outcome = outcome;
     keepResponse(tab, record);

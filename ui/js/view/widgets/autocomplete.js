@@ -28,7 +28,7 @@ function closeUnlessFieldFocused() {
 // The page-wide closer, registered with the first list shown.
 let closerWired = false;
 
-function highlightMatch(text, query) {
+export function highlightMatch(text, query) {
   const label = document.createDocumentFragment();
   for (const piece of highlightParts(text, query)) {
     label.append(piece.match ? element('span', 'hdr-ac-match', piece.text) : document.createTextNode(piece.text));
@@ -55,7 +55,7 @@ function choose(idx) {
 }
 
 // items: [{ label, value, desc }], label being a node (the text with its match marked).
-function showAC(input, items, onChoose) {
+export function showAC(input, items, onChoose) {
   closeAC();
   if (!closerWired) {
     closeOnOutsideClick('.hdr-ac, .kv-input, .var-field', closeUnlessFieldFocused);
