@@ -53,8 +53,9 @@ test('prompt: a dialog opened while the previous one is still closing stays open
   await openDialog('dlgPrompt', ['First'], 'first');
   await app.page.click('#dialog-cancel');
   await callInPage(app.page, DIALOGS, 'dlgPrompt', ['Second'], 'second');
-  await app.page.waitForTimeout(400);
-  assert.equal(await app.page.isVisible('#dialog-overlay.visible'), true, 'the first closing hides nothing');
+  // A timer set now runs after the first dialog's closing timer, however slow the machine is.
+  await app.page.evaluate(() => new Promise((done) => setTimeout(done, 250)));
+  await eventually(async () => assert.equal(await app.page.isVisible('#dialog-overlay.visible'), true, 'the first closing hides nothing'));
   assert.equal(await app.page.textContent('#dialog-title'), 'Second');
   assert.deepEqual(await resultOf(app.page, 'first'), { settled: true, value: null });
   await app.page.fill('#dialog-input', 'answer');
