@@ -26,8 +26,9 @@ test('send_request goes out from the host and its answer reaches the page', asyn
   // WebDriver does not keep member order when it serialises, so ask the page for it.
   const order = await shared.app.execute(`return window.__KORVANE__.core.invoke('send_request', { opts: {
     method: 'GET', url: arguments[0], headers: {} } }).then(Object.keys);`, [url]);
-  // The five members keep their order; where the time went and the protocol follow them.
-  assert.deepEqual(order, ['status', 'status_text', 'headers', 'body', 'elapsed_ms', 'timings', 'http_version']);
+  // The five members keep their order; where the time went, the protocol, every header field
+  // as it came and the body's bytes as received follow them.
+  assert.deepEqual(order, ['status', 'status_text', 'headers', 'body', 'elapsed_ms', 'timings', 'http_version', 'header_list', 'wire_bytes']);
   assert.equal(status, 201);
   assert.equal(statusText, 'Created');
   assert.equal(headers['x-trace'], 'abc');

@@ -126,7 +126,9 @@ test('settings: an answer without verification is marked, a decompressed size sh
   await page.check('#req-option-verifyTls');
   assert.equal((await send()).network.tls.verify, true);
   assert.equal(await page.isVisible('#res-tls-warning'), false);
-  assert.equal(JSON.parse(await fakeFile(page, DATA_PATH)).collections[0].requests[0].verifyTls, undefined, 'the default is stored as no member at all');
+  // The file is written half a second after the last edit.
+  await eventually(async () => assert.equal(JSON.parse(await fakeFile(page, DATA_PATH)).collections[0].requests[0].verifyTls, undefined,
+    'the default is stored as no member at all'));
 });
 
 test('cookies: set by an answer, sent back to the same site, opted out per request, listed, deleted and cleared', async () => {
