@@ -49,7 +49,9 @@ before(async () => {
       upstream.pipe(socket);
       socket.pipe(upstream);
     });
+    // Either end may reset the tunnel when the app drops its connection.
     upstream.on('error', () => socket.destroy());
+    socket.on('error', () => upstream.destroy());
   });
   tlsServer = createTlsServer({
     key: await readFile(join(desktop.home, 'server.key')), cert: await readFile(join(desktop.home, 'server.pem')),

@@ -132,6 +132,8 @@ test('method: "Custom…" asks for a name, in capitals as typed, refuses what is
   await page.selectOption('#method-select', { label: 'Custom…' });
   await page.waitForSelector('#dialog-overlay.visible');
   assert.equal(await page.textContent('#dialog-title'), 'Custom method');
+  // The prompt focuses and selects its field a moment after it shows; keys before that are lost.
+  await page.waitForFunction(() => document.activeElement?.id === 'dialog-input');
   await page.keyboard.type('bad method');
   assert.equal(await page.inputValue('#dialog-input'), 'BAD METHOD');
   assert.equal(await page.getAttribute('#dialog-input', 'class'), 'invalid');
