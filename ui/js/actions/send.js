@@ -41,14 +41,14 @@ function keepResponse(tab, record) {
 // What a send of the tab's request would send now (composeSend), or null without a URL. The
 // Send button and every copy of the request as a command or code take it from here.
 export function composeTab(tab) {
+  return composeSend(compositionInputs(tab));
+}
+
+// What the composition reads for the tab's request: its working copy, collection, auth in
+// force and the environment (the active one unless given).
+export function compositionInputs(tab, env = getEnv(store.state)) {
   const collection = getColForReq(store.state, tab.reqId);
-  return composeSend({
-    request: tab.current,
-    urlText: tab.current.url,
-    collection,
-    auth: resolveEffectiveAuth(tab.current.auth, collection),
-    env: getEnv(store.state),
-  });
+  return { request: tab.current, urlText: tab.current.url, collection, auth: resolveEffectiveAuth(tab.current.auth, collection), env };
 }
 
 export async function sendRequest() {

@@ -1,23 +1,16 @@
 // What the editor's fields show of a `{{variable}}`: whether it resolves, the value a send of
 // the active tab's request would use and where it comes from, and the names to offer while one
 // is typed. The same substitution and masking as the send and the log.
-import { getColForReq, getEnv } from '../core/model.js';
-import { resolveEffectiveAuth } from '../core/auth.js';
+import { getEnv } from '../core/model.js';
 import { secretVariables, variableHint } from '../core/compose.js';
 import { variableNamesMatching } from '../core/variables.js';
 import { store } from '../store.js';
+import { compositionInputs } from './send.js';
 
 function secretsOfActiveRequest(env) {
   const tab = store.activeTabRecord;
   if (!tab?.current) return new Set();
-  const collection = getColForReq(store.state, tab.reqId);
-  return secretVariables({
-    request: tab.current,
-    urlText: tab.current.url,
-    collection,
-    auth: resolveEffectiveAuth(tab.current.auth, collection),
-    env,
-  });
+  return secretVariables(compositionInputs(tab, env));
 }
 
 // { defined, value, source } for a token of that name in the active tab's request.
