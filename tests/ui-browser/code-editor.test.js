@@ -198,6 +198,8 @@ test('tokens in the body are green when the environment defines them and red whe
   await page.keyboard.type(' {{t');
   await page.waitForSelector('.cm-tooltip-autocomplete');
   assert.deepEqual(await page.$$eval('.cm-tooltip-autocomplete li', (items) => items.map((item) => item.textContent)), ['token']);
+  // The list ignores Enter for its first 75 ms so that fast typing is not taken as a choice.
+  await page.waitForTimeout(150);
   await page.keyboard.press('Enter');
   assert.equal(await editorText(), '{"id": {{id}}, "x": "{{nope}}"} {{token}}');
   assert.equal(await workingBody(), '{"id": {{id}}, "x": "{{nope}}"} {{token}}');
