@@ -33,18 +33,22 @@ async function scrollTo(top) {
 
 const scrollTop = () => page.$eval('#collections-list', (list) => list.scrollTop);
 
-// Every drawn row and header, by id, with its place in the tree (from the list's top edge).
+// Every drawn row and header, by id, with its place in the tree (from the list's top edge) and
+// what it shows (a jump writes rows drawn for other requests over).
 function drawnPlaces() {
   return page.$eval('#collections-list', (list) => {
     const origin = list.getBoundingClientRect().top - list.scrollTop;
     const places = {};
+    const shows = {};
     const nodes = list.querySelectorAll('.col-header, .req-item');
     for (const node of nodes) {
-      places[node.dataset.req ?? `header ${node.dataset.col}`] = node.getBoundingClientRect().top - origin;
+      const id = node.dataset.req ?? `header ${node.dataset.col}`;
+      places[id] = node.getBoundingClientRect().top - origin;
+      shows[id] = `${node.className} ${node.textContent}`;
     }
     // The tree's own height: the end of its last collection and the list's padding under it.
     const end = list.querySelector('.collection:last-child')?.getBoundingClientRect().bottom - origin;
-    return { places, count: nodes.length, height: list.scrollHeight, treeHeight: end + parseFloat(getComputedStyle(list).paddingBottom) };
+    return { places, shows, count: nodes.length, height: list.scrollHeight, treeHeight: end + parseFloat(getComputedStyle(list).paddingBottom) };
   });
 }
 
@@ -70,13 +74,16 @@ async function partsSitWhereTheWholeTreePutsThem() {
 
   await page.setViewportSize({ width: 1200, height: 760 });
   await resetWorkspace(page, collections);
-  for (const fraction of [0, 0.2, 0.45, 0.7, 1]) {
+  for (const fraction of [0, 0.2, 0.45, 0.7, 1, 0.1]) {
     await scrollTo(Math.round(whole.treeHeight * fraction));
     const part = await drawnPlaces();
     assert.equal(part.height, whole.treeHeight, `at ${fraction}: the list keeps the whole tree's height`);
     const drawn = Object.keys(part.places);
     assert.ok(drawn.length > 20 && drawn.length < 150, `at ${fraction}: ${drawn.length} rows drawn`);
-    for (const id of drawn) assert.equal(part.places[id], whole.places[id], `at ${fraction}: ${id}`);
+    for (const id of drawn) {
+      assert.equal(part.places[id], whole.places[id], `at ${fraction}: ${id}`);
+      assert.equal(part.shows[id], whole.shows[id], `at ${fraction}: what ${id} shows`);
+    }
   }
   // Small steps keep the rows still in the window and add those that come into it.
   await scrollTo(Math.round(whole.treeHeight * 0.4));
@@ -86,7 +93,10 @@ async function partsSitWhereTheWholeTreePutsThem() {
     const part = await drawnPlaces();
     assert.equal(part.height, whole.treeHeight, `at ${at} px`);
     assert.equal(part.count, Object.keys(part.places).length, `at ${at} px: each row drawn once`);
-    for (const id of Object.keys(part.places)) assert.equal(part.places[id], whole.places[id], `at ${at} px: ${id}`);
+    for (const id of Object.keys(part.places)) {
+      assert.equal(part.places[id], whole.places[id], `at ${at} px: ${id}`);
+      assert.equal(part.shows[id], whole.shows[id], `at ${at} px: what ${id} shows`);
+    }
   }
 }
 

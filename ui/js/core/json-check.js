@@ -43,24 +43,30 @@ function stringFault(text, at) {
   return { at, to: text.length, message: 'Unterminated string' };
 }
 
-// The end of the scalar at `at` (string, number, literal or variable token), or a fault.
+// The end of the scalar at `at` (string, number, literal or variable token), or -1. No
+// object is made on the way: the editor runs this over a megabyte at a pause in typing, and
+// garbage left then is collected during the next keys' frames.
 function scalarEnd(text, at) {
   const code = text.charCodeAt(at);
-  if (code === 0x22) {
-    const end = stringEnd(text, at);
-    return end < 0 ? stringFault(text, at) : { end };
+  if (code === 0x22) return stringEnd(text, at);
+  if (code === 0x2d || isDigit(code)) {
+    const end = numberEnd(text, at);
+    return end < 0 || isDigit(text.charCodeAt(end)) ? -1 : end;
   }
+  for (const word of WORDS) if (text.startsWith(word, at)) return at + word.length;
+  if (code === 0x7b && text.charCodeAt(at + 1) === 0x7b) return variableEnd(text, at);
+  return -1;
+}
+
+// Why the text at `at` is no scalar: { at, to?, message }.
+function scalarFault(text, at) {
+  const code = text.charCodeAt(at);
+  if (code === 0x22) return stringFault(text, at);
   if (code === 0x2d || isDigit(code)) {
     const end = numberEnd(text, at);
     if (end < 0) return { at, message: `Bad number ${describe(text, at)}` };
     // A leading zero followed by more digits reads as a number then junk.
-    if (isDigit(text.charCodeAt(end))) return { at: end, message: 'A number cannot have leading zeros' };
-    return { end };
-  }
-  for (const word of WORDS) if (text.startsWith(word, at)) return { end: at + word.length };
-  if (code === 0x7b && text.charCodeAt(at + 1) === 0x7b) {
-    const end = variableEnd(text, at);
-    if (end >= 0) return { end };
+    return { at: end, message: 'A number cannot have leading zeros' };
   }
   if (at >= text.length) return { at, message: 'Unexpected end of text: a value was expected' };
   return { at, message: `Unexpected ${describe(text, at)}: a value was expected` };
@@ -74,6 +80,10 @@ function walk(text, emit) {
   let at = skipSpace(text, 0);
   let expect = 'value'; // value | key | after-value
   const fault = (where, message, to = where + 1) => ({ from: where, to: Math.min(Math.max(to, where), text.length), message });
+  const scalarFaultAt = (where) => {
+    const found = scalarFault(text, where);
+    return fault(found.at, found.message, found.to);
+  };
   for (;;) {
     if (expect === 'value') {
       const code = text.charCodeAt(at);
@@ -104,19 +114,19 @@ function walk(text, emit) {
         continue;
       }
       if (code === 0x5d && expect === 'value' && open.at(-1) === '[') return fault(at, 'A trailing comma is not allowed before \']\'');
-      const scalar = scalarEnd(text, at);
-      if (scalar.end === undefined) return fault(scalar.at, scalar.message, scalar.to);
-      emit('value', at, scalar.end, open.length);
-      at = scalar.end;
+      const end = scalarEnd(text, at);
+      if (end < 0) return scalarFaultAt(at);
+      emit('value', at, end, open.length);
+      at = end;
       expect = 'after-value';
     } else if (expect === 'key') {
       const code = text.charCodeAt(at);
       if (code === 0x7d) return fault(at, 'A trailing comma is not allowed before \'}\'');
       if (code !== 0x22) return fault(at, `Expected a member name in double quotes, found ${describe(text, at)}`);
-      const scalar = scalarEnd(text, at);
-      if (scalar.end === undefined) return fault(scalar.at, scalar.message, scalar.to);
-      emit('key', at, scalar.end, open.length);
-      at = skipSpace(text, scalar.end);
+      const end = scalarEnd(text, at);
+      if (end < 0) return scalarFaultAt(at);
+      emit('key', at, end, open.length);
+      at = skipSpace(text, end);
       if (text.charCodeAt(at) !== 0x3a) return fault(at, `Expected ':' after the member name, found ${describe(text, at)}`);
       emit(':', at, at + 1, open.length);
       at = skipSpace(text, at + 1);

@@ -21,29 +21,38 @@ const MENU_GAP = 2;
 let openColSettings = () => {};
 let openRunner = () => {};
 
-function buildCollectionHeader(col) {
-  const header = element('div', col.open ? 'col-header open' : 'col-header');
+// A collection's header, written into `header` (a header drawn before, when the window jumps)
+// or a new one.
+function fillCollectionHeader(col, header = element('div')) {
+  header.className = col.open ? 'col-header open' : 'col-header';
   header.dataset.col = col.id;
-  header.append(element('span', 'col-arrow', '▶'), element('span', 'col-name', col.name));
-  if (col.baseUrl) {
+  const slot = col.baseUrl ? element('span', 'col-baseurl-slot') : null;
+  if (slot) {
     const baseUrl = element('span', 'col-baseurl-badge', col.baseUrl);
     baseUrl.title = col.baseUrl;
-    const slot = element('span', 'col-baseurl-slot');
     slot.append(baseUrl);
-    header.append(slot);
   }
   const dots = element('button', 'col-dots-btn', '⋯');
   dots.title = 'Collection options';
-  header.append(dots);
+  header.replaceChildren(element('span', 'col-arrow', '▶'), element('span', 'col-name', col.name), ...(slot ? [slot] : []), dots);
   return header;
 }
 
 function buildRequestItem(req) {
-  const item = element('div', req.id === store.activeReqId ? 'req-item active' : 'req-item');
-  item.dataset.req = req.id;
+  const item = element('div');
   const remove = element('button', 'req-del', '✕');
   remove.title = 'Delete';
   item.append(badge(req.method), element('span', 'req-name', req.name), remove);
+  return fillRequestItem(item, req);
+}
+
+// Writes a request into a drawn row: a jump rewrites rows this way rather than building new
+// ones, as this engine styles a new element in full and a rewritten one only where it changed.
+function fillRequestItem(item, req) {
+  item.className = req.id === store.activeReqId ? 'req-item active' : 'req-item';
+  item.dataset.req = req.id;
+  setBadge(item.querySelector('.badge'), req.method);
+  item.querySelector('.req-name').textContent = req.name;
   return item;
 }
 
@@ -161,7 +170,7 @@ let drawnCollections = new Map();
 function buildCollection({ col, first, last }) {
   const block = element('div', 'collection');
   block.dataset.col = col.id;
-  block.append(buildCollectionHeader(col));
+  block.append(fillCollectionHeader(col));
   if (shownCount(col) > 0) block.append(buildRequestItems(col.requests, first, last));
   return { block, first, last };
 }
@@ -184,13 +193,46 @@ export function renderSidebar() {
   list.replaceChildren(fragment);
 }
 
+// The gap at one end of a collection's rows (`first` or `last`), made, resized or removed.
+function setEndGap(items, end, height) {
+  const node = end === 'first' ? items.firstElementChild : items.lastElementChild;
+  const present = node?.classList.contains('sb-gap') ? node : null;
+  if (height <= 0) present?.remove();
+  else if (present) present.style.height = `${height}px`;
+  else if (end === 'first') items.prepend(gap(height));
+  else items.append(gap(height));
+}
+
+// Gives drawn rows another range of requests, none of them drawn now: the rows are rewritten
+// in place, and only the difference in their number is built or removed.
+function rewriteItems(items, requests, first, last) {
+  const rows = [...items.querySelectorAll(':scope > .req-item')];
+  const count = last - first;
+  for (const extra of rows.splice(count)) extra.remove();
+  rows.forEach((row, idx) => fillRequestItem(row, requests[first + idx]));
+  const added = requests.slice(first + rows.length, last).map(buildRequestItem);
+  if (rows.length > 0) rows.at(-1).after(...added);
+  else items.replaceChildren(...added);
+  if (count === 0) {
+    setEndGap(items, 'last', 0);
+    setEndGap(items, 'first', requests.length * heights.row + heights.rowsEnd);
+    return;
+  }
+  setEndGap(items, 'first', first * heights.row);
+  setEndGap(items, 'last', (requests.length - last) * heights.row);
+}
+
 // Moves a drawn collection's rows to a new range: rows still in it stay as they are, so a
 // scroll lays out only the rows that come into the window.
 function slideItems(drawn, col, first, last) {
   const items = drawn.block.querySelector(':scope > .col-items');
   const overlaps = first < last && first < drawn.last && drawn.first < last;
-  if (!items || !overlaps) {
-    items?.replaceWith(buildRequestItems(col.requests, first, last));
+  if (!items) {
+    if (shownCount(col) > 0) drawn.block.append(buildRequestItems(col.requests, first, last));
+  } else if (shownCount(col) === 0) {
+    items.remove();
+  } else if (!overlaps) {
+    rewriteItems(items, col.requests, first, last);
   } else if (first !== drawn.first || last !== drawn.last) {
     for (const spacer of items.querySelectorAll(':scope > .sb-gap')) spacer.remove();
     for (let idx = drawn.first; idx < first; idx += 1) items.firstElementChild.remove();
@@ -204,6 +246,17 @@ function slideItems(drawn, col, first, last) {
   drawn.last = last;
 }
 
+// Gives a drawn collection's block to another collection on a jump: its header and rows are
+// rewritten rather than built.
+function rewriteCollection(drawn, plan) {
+  drawn.block.dataset.col = plan.col.id;
+  fillCollectionHeader(plan.col, drawn.block.querySelector(':scope > .col-header'));
+  drawn.first = 0;
+  drawn.last = 0;
+  slideItems(drawn, plan.col, plan.first, plan.last);
+  return drawn;
+}
+
 // A scroll keeps what is drawn and still in the window; the tree itself has not changed since
 // the last full draw (every change that shows here redraws it whole).
 function slideWindow() {
@@ -211,14 +264,19 @@ function slideWindow() {
   const { wanted, above, below } = planWindow();
   for (const spacer of list.querySelectorAll(':scope > .sb-gap')) spacer.remove();
   const next = new Map();
+  // On a jump past everything drawn, the blocks drawn are rewritten in order for the
+  // collections now in the window; they are in the list's order already.
+  const jumped = wanted.every((plan) => !drawnCollections.has(plan.col.id));
+  const spare = jumped ? [...drawnCollections.values()] : [];
   const blocks = wanted.map((plan) => {
-    const drawn = drawnCollections.get(plan.col.id);
-    if (!drawn) return next.set(plan.col.id, buildCollection(plan)).get(plan.col.id).block;
-    slideItems(drawn, plan.col, plan.first, plan.last);
+    let drawn = drawnCollections.get(plan.col.id);
+    if (drawn) slideItems(drawn, plan.col, plan.first, plan.last);
+    else drawn = spare.length > 0 ? rewriteCollection(spare.shift(), plan) : buildCollection(plan);
     next.set(plan.col.id, drawn);
     return drawn.block;
   });
-  for (const [colId, drawn] of drawnCollections) if (!next.has(colId)) drawn.block.remove();
+  const stillDrawn = new Set(next.values());
+  for (const drawn of drawnCollections.values()) if (!stillDrawn.has(drawn)) drawn.block.remove();
   drawnCollections = next;
   // The window moved by less than its height or jumped: new blocks go before the first block
   // kept, or after the last one.
