@@ -17,8 +17,9 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const binary = process.env.KORVANE_BINARY ?? join(root, 'build/korvane');
 
 // One display and one user home for a test file; apps are launched and quit inside it.
-// With scriptedDialogs false the real GTK dialogs open (for screenshots, not for tests).
-export async function startDesktop({ scriptedDialogs = true } = {}) {
+// With scriptedDialogs false the real GTK dialogs open (for screenshots, not for tests). `env`
+// adds to or overrides the environment the apps start in.
+export async function startDesktop({ scriptedDialogs = true, env: extraEnv = {} } = {}) {
   const home = await mkdtemp(join(tmpdir(), 'korvane-e2e-'));
   const xvfb = await startXvfb();
   const dialogAnswers = join(home, 'dialog-answers.json');
@@ -31,6 +32,7 @@ export async function startDesktop({ scriptedDialogs = true } = {}) {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
     KORVANE_DIALOG_ANSWERS: dialogAnswers,
+    ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;
   if (!scriptedDialogs) delete env.KORVANE_DIALOG_ANSWERS;

@@ -6,14 +6,15 @@ import { connect } from 'node:net';
 import { gzipSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { eventually, openDataFile } from './support/eventually.mjs';
-import { startDesktop } from '../../support/app/app.mjs';
+import { startDesktop, binary } from '../../support/app/app.mjs';
 
 let desktop;
 let app;
 let proxy;
 let tlsServer;
+let certServer;
 let site;
 const proxied = [];
 const siteRequests = [];
@@ -32,12 +33,36 @@ function makePrivateCa(folder) {
     '-extfile', 'san.ext', '-out', 'server.pem');
 }
 
+// A client certificate the private CA issued to ann, as PEM and as PKCS#12 files with the
+// passphrase given.
+function issueClientCertificate(folder, passphrase) {
+  const run = (...args) => execFileSync('openssl', args, { cwd: folder, stdio: 'ignore' });
+  run('req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-subj', '/CN=ann',
+    '-keyout', 'client.key', '-out', 'client.csr');
+  run('x509', '-req', '-in', 'client.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial', '-days', '1', '-out', 'client.pem');
+  for (const name of ['client.p12', 'client-copy.p12']) {
+    run('pkcs12', '-export', '-inkey', 'client.key', '-in', 'client.pem', '-out', name, '-passout', `pass:${passphrase}`);
+  }
+}
+
+const PROXY_PASSWORD = 'pr0xy-pa55word';
+const PASSPHRASE = 'p12-pa55phrase';
+
 before(async () => {
-  desktop = await startDesktop();
+  // No secret store answers here, so the app asks for each secret, and the user's own store is
+  // never touched.
+  desktop = await startDesktop({ env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/dev/null/no-session-bus' } });
   makePrivateCa(desktop.home);
+  issueClientCertificate(desktop.home, PASSPHRASE);
   // An HTTP proxy: absolute-form requests are answered here, CONNECT is tunnelled.
   proxy = createServer((request, response) => {
-    proxied.push({ url: request.url, authorization: request.headers['proxy-authorization'] ?? null });
+    const authorization = request.headers['proxy-authorization'] ?? null;
+    proxied.push({ url: request.url, authorization });
+    if (authorization === `Basic ${Buffer.from('ann:wrong').toString('base64')}`) {
+      response.writeHead(407, { 'proxy-authenticate': 'Basic realm="test"' });
+      response.end();
+      return;
+    }
     response.writeHead(200, { 'content-type': 'text/plain' });
     response.end('via proxy');
   });
@@ -56,6 +81,11 @@ before(async () => {
   tlsServer = createTlsServer({
     key: await readFile(join(desktop.home, 'server.key')), cert: await readFile(join(desktop.home, 'server.pem')),
   }, (request, response) => response.end('secure hello'));
+  // A TLS server that lets in only clients with a certificate of the private CA.
+  certServer = createTlsServer({
+    key: await readFile(join(desktop.home, 'server.key')), cert: await readFile(join(desktop.home, 'server.pem')),
+    ca: await readFile(join(desktop.home, 'ca.pem')), requestCert: true, rejectUnauthorized: true,
+  }, (request, response) => response.end(`hello ${request.socket.getPeerCertificate().subject.CN}`));
   // A site that sets three cookies and compresses what it can.
   site = createServer((request, response) => {
     siteRequests.push({ url: request.url, cookie: request.headers.cookie ?? null, acceptEncoding: request.headers['accept-encoding'] ?? null });
@@ -65,14 +95,14 @@ before(async () => {
     response.writeHead(200, { 'content-type': 'application/json', ...(gzip && { 'content-encoding': 'gzip' }) });
     response.end(gzip ? gzipSync(body) : body);
   });
-  await Promise.all([listen(proxy), listen(tlsServer), listen(site)]);
+  await Promise.all([listen(proxy), listen(tlsServer), listen(certServer), listen(site)]);
   app = await desktop.launch();
 });
 
 after(async () => {
   await app?.quit();
   await desktop?.stop();
-  for (const server of [proxy, tlsServer, site]) server?.close();
+  for (const server of [proxy, tlsServer, certServer, site]) server?.close();
 });
 
 let fileCount = 0;
@@ -92,9 +122,20 @@ async function openWorkspace(url, settings, requestExtra = {}) {
   return path;
 }
 
-// Sends the open request and answers what the response bar then shows.
-async function send() {
+// Sends the open request and answers what the response bar then shows. `secret`: typed into the
+// prompt that asks for a password first.
+async function send(secret = null) {
   await app.session.click('#send-btn');
+  if (secret !== null) {
+    await eventually(() => app.execute('return document.activeElement === document.querySelector("#dialog-input");'), 'the password prompt');
+    const asked = await app.execute('return document.querySelector("#dialog-msg")?.textContent ?? "";');
+    await app.session.type('#dialog-input', `${secret}\uE007`);
+    return { asked, ...await send.answer() };
+  }
+  return send.answer();
+}
+
+send.answer = async () => {
   await eventually(() => app.execute('return document.querySelector("#send-btn").textContent === "Send" && document.querySelector("#res-status-pill").textContent !== "";'), 'the answer');
   return app.execute(`return {
     pill: document.querySelector("#res-status-pill").textContent,
@@ -103,7 +144,7 @@ async function send() {
     warning: getComputedStyle(document.querySelector("#res-tls-warning")).display !== "none",
     headers: [...document.querySelectorAll("#res-hdr-tbody tr")].map((tr) => tr.cells[0].textContent + ": " + tr.cells[1].textContent),
   };`);
-}
+};
 
 test('a manual HTTP proxy carries plain and TLS requests; its no-proxy list is honoured', async () => {
   const settings = { proxy: { mode: 'manual', url: `http://127.0.0.1:${portOf(proxy)}`, noProxy: '' }, tls: { caFiles: [join(desktop.home, 'ca.pem')] } };
@@ -157,4 +198,42 @@ test('cookies set by an answer go back with the next send; compressed bodies are
   shown = await send();
   assert.equal(siteRequests.at(-1).acceptEncoding, null);
   assert.doesNotMatch(shown.size, /on the wire/);
+});
+
+test('a proxy password and a certificate passphrase are asked for once, reach their peers, are asked again when refused, and are kept nowhere', async () => {
+  const proxyUrl = `http://127.0.0.1:${portOf(proxy)}`;
+  const withUser = { proxy: { mode: 'manual', url: proxyUrl, user: 'ann', noProxy: '' } };
+  const dataFiles = [await openWorkspace('http://api.example.test/private', withUser)];
+  let shown = await send('wrong');
+  assert.equal(shown.asked, `Password of ann for the proxy ${proxyUrl}`);
+  assert.equal(proxied.at(-1).authorization, `Basic ${Buffer.from('ann:wrong').toString('base64')}`);
+  shown = await send(PROXY_PASSWORD);
+  assert.equal(shown.body, 'via proxy', 'the refused password was asked for again');
+  assert.equal(proxied.at(-1).authorization, `Basic ${Buffer.from(`ann:${PROXY_PASSWORD}`).toString('base64')}`);
+  shown = await send();
+  assert.equal(shown.body, 'via proxy', 'asked once this run');
+
+  const host = `127.0.0.1:${portOf(certServer)}`;
+  const certSettings = (pfx) => ({ tls: { caFiles: [join(desktop.home, 'ca.pem')], clientCerts: [{ host, pfx: join(desktop.home, pfx) }] } });
+  dataFiles.push(await openWorkspace(`https://${host}/`, certSettings('client-copy.p12')));
+  shown = await send('not it');
+  assert.equal(shown.asked, `Passphrase of the certificate file ${join(desktop.home, 'client-copy.p12')}`);
+  assert.equal(shown.pill, 'Error');
+  assert.match(shown.body, /the client certificate .*client-copy\.p12 cannot be opened: wrong passphrase/);
+  shown = await send(PASSPHRASE);
+  assert.equal(shown.body, 'hello ann', 'the refused passphrase was asked for again');
+
+  dataFiles.push(await openWorkspace(`https://${host}/`, certSettings('client.p12')));
+  shown = await send(PASSPHRASE);
+  assert.equal(shown.body, 'hello ann');
+
+  const logFile = join(dirname(binary), 'logs', `${new Date().toISOString().slice(0, 10)}.log`);
+  const kept = [
+    ...await Promise.all(dataFiles.map((path) => readFile(path, 'utf8'))),
+    await readFile(logFile, 'utf8'),
+    await app.execute('return import("/js/store.js").then(({ store }) => JSON.stringify(store.consoleLogs) + document.querySelector("#console-panel")?.textContent + JSON.stringify(localStorage));'),
+  ].join('\n');
+  for (const secret of [PROXY_PASSWORD, PASSPHRASE, Buffer.from(`ann:${PROXY_PASSWORD}`).toString('base64')]) {
+    assert.equal(kept.includes(secret), false, `${secret} is kept nowhere`);
+  }
 });

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   DEFAULT_SETTINGS, readSettings, networkOption, clientCertFor, secretsNeeded, settingProblem,
-  verifiesTls, usesCookies,
+  verifiesTls, usesCookies, refusedSecrets,
 } from '../../ui/js/core/network-settings.js';
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
@@ -62,6 +62,25 @@ test('the option carries every setting and the secrets handed in', () => {
   assert.deepEqual(secretsNeeded(readSettings(rawSettings), 'https://pay.bank.test:8443/').map((s) => s.id),
     ['proxy:ann@socks5h://proxy:1080', 'pfx:/c.p12']);
   assert.deepEqual(secretsNeeded(readSettings({ proxy: { mode: 'system', user: 'ann' } }), 'https://x.test/'), []);
+});
+
+test('a secret the peer refused is named for forgetting, and only that one', () => {
+  const settings = readSettings({
+    proxy: { mode: 'manual', url: 'http://proxy:3128', user: 'ann' },
+    tls: { clientCerts: [{ host: 'pay.bank.test', pfx: '/c.p12' }] },
+  });
+  const url = 'https://pay.bank.test/';
+  const opened = 'error sending request for url (https://pay.bank.test/): the client certificate /c.p12 cannot be opened: wrong passphrase, or not a PKCS#12 file (x)';
+  const cases = [
+    [{ status: 407 }, ['proxy:ann@http://proxy:3128']],
+    [{ status: 401 }, []],
+    [{ error: opened }, ['pfx:/c.p12']],
+    [{ error: opened.replaceAll('/c.p12', '/other.p12') }, []],
+    [{ error: 'error sending request for url (https://pay.bank.test/): timed out after 5 ms' }, []],
+    [{ error: new Error('not a text') }, []],
+  ];
+  for (const [outcome, ids] of cases) assert.deepEqual(refusedSecrets(settings, url, outcome), ids, JSON.stringify(outcome));
+  assert.deepEqual(refusedSecrets(settings, 'https://elsewhere.test/', { error: opened }), [], 'no certificate for that host');
 });
 
 test('a client certificate is chosen by host and port', () => {

@@ -3,7 +3,7 @@
 // answer sets are kept.
 import { responseRecord } from '../core/response.js';
 import { host } from '../host.js';
-import { networkFor } from './network.js';
+import { networkFor, forgetRefusedSecrets } from './network.js';
 import { jarCookieHeader, takeCookies } from './cookies.js';
 
 // The request's headers with the jar's cookies added: after the request's own Cookie header,
@@ -24,7 +24,14 @@ export async function exchange(request, composed, requestId) {
   if (network === null) throw new Error('cancelled: a password the network settings need was not given');
   const headers = withJarCookies(composed.opts.headers, request, composed.opts.url);
   const opts = { ...composed.opts, headers, requestId, ...(network && { network }) };
-  const answer = await host.invoke('send_request', { opts });
+  let answer;
+  try {
+    answer = await host.invoke('send_request', { opts });
+  } catch (error) {
+    if (network) await forgetRefusedSecrets(composed.opts.url, { error });
+    throw error;
+  }
+  if (network && answer.status === 407) await forgetRefusedSecrets(composed.opts.url, { status: 407 });
   takeCookies(request, composed.opts.url, answer.header_list);
   const record = responseRecord(answer, { verify: network?.tls.verify, decompress: network?.decompress });
   return { answer, record };

@@ -2,7 +2,7 @@
 // need. Secrets are kept in the desktop's secret store through the host; where none runs, the
 // user is asked once after start-up and the answer stays in this page's memory only. No secret
 // is ever put in the workspace, a log entry or the console.
-import { networkOption, readSettings, secretsNeeded } from '../core/network-settings.js';
+import { networkOption, readSettings, secretsNeeded, refusedSecrets } from '../core/network-settings.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 
@@ -96,4 +96,13 @@ export function networkFor(request, url) {
     return build(Object.fromEntries(needs.map((need) => [need.id, remembered.get(need.id)])));
   }
   return withSecrets(needs, build);
+}
+
+// After an exchange: a secret the peer refused (the proxy answered 407, the certificate file
+// would not open with the passphrase) is forgotten, here and in the store, so the next send
+// asks for it again instead of repeating the wrong one.
+export async function forgetRefusedSecrets(url, { status = null, error = null } = {}) {
+  for (const id of refusedSecrets(workspaceSettings(), url, { status, error })) {
+    await rememberSecret(id, '');
+  }
 }

@@ -122,17 +122,26 @@ export function secretsNeeded(settings, url) {
   const needed = [];
   const { proxy } = settings;
   if (proxy.mode === 'manual' && proxy.user !== '') {
-    needed.push({ id: proxySecretId(proxy), label: `Password of ${proxy.user} for the proxy ${proxy.url}` });
+    needed.push({ id: proxySecretId(proxy), kind: 'proxy', label: `Password of ${proxy.user} for the proxy ${proxy.url}` });
   }
   const clientCert = clientCertFor(settings, url);
   if (clientCert?.pfx) {
-    needed.push({ id: pfxSecretId(clientCert.pfx), label: `Passphrase of the certificate file ${clientCert.pfx}` });
+    needed.push({ id: pfxSecretId(clientCert.pfx), kind: 'certificate', path: clientCert.pfx, label: `Passphrase of the certificate file ${clientCert.pfx}` });
   }
   return needed;
 }
 
 // send_request's `network` option for a request to `url`, or undefined when the workspace has
 // no settings and the request opts out of nothing: the host then behaves as it always has.
+// The ids of the secrets an exchange to `url` showed to be wrong: the proxy's password when the
+// proxy answered 407, the certificate file's passphrase when the host could not open the file.
+export function refusedSecrets(settings, url, { status = null, error = null } = {}) {
+  const text = typeof error === 'string' ? error : '';
+  return secretsNeeded(settings, url)
+    .filter((need) => (need.kind === 'proxy' ? status === 407 : text.includes(`the client certificate ${need.path} cannot be opened`)))
+    .map((need) => need.id);
+}
+
 // `secrets` maps the ids of secretsNeeded to their values.
 export function networkOption({ rawSettings, request, url, secrets = {} }) {
   if (rawSettings === undefined && request?.verifyTls !== false) return undefined;
