@@ -33,14 +33,14 @@ test('help: sections in order, rows with their emphasis, the tip and the footer'
   }));
   assert.deepEqual(help, {
     sections: ['Getting started', 'Collections & requests', 'Building a request', 'Auth — two-panel layout', 'Collection settings',
-      'Environments & variables', 'Response & console', 'Checks & runs', 'Themes', 'Logging'],
-    rows: 35,
+      'Environments & variables', 'Response & console', 'Checks & runs', 'Editing & cURL', 'Network & cookies', 'Themes', 'Logging'],
+    rows: 41,
     menuRow: 'Click ⋯ on any collection header to access: Rename, Edit collection (base URL & auth), Add request, Run, and Delete collection.',
     // The badge stands on the collection's header line, after the name.
     baseUrlRow: 'Base URL — set a Base URL on a collection so that relative-path requests (e.g. /health) automatically prepend it. '
       + 'Supports {{variables}}. A badge appears beside the collection name in the sidebar.',
     bold: 'Open file',
-    keys: ['Enter', 'Enter', 'Esc'],
+    keys: ['Enter', 'Enter', 'Esc', 'Ctrl', 'F'],
     tip: '💡 Tip: This app is fully local — no account, no cloud, no telemetry. Your data lives only in the .json file you link. Back it up like any other project file, or keep it in a git repository to track changes over time.',
     footer: 'Press Esc or click outside to close',
   });
