@@ -332,6 +332,8 @@ bool Exchange::finishTransfer(CURLcode result) {
   if (outcome_) return false;
   if (redirectTo_) {
     redirectMicroseconds_ += totalMicroseconds(easy_.get());
+    keepRedirectCookies();
+    followedRedirect_ = true;
     plan_ = followRedirect(std::move(plan_), head_.status(), std::move(*redirectTo_),
                            redirectKeepsOrigin_);
     return true;
@@ -361,6 +363,14 @@ bool Exchange::finishTransfer(CURLcode result) {
   return false;
 }
 
+void Exchange::keepRedirectCookies() {
+  for (const auto& field : head_.fields()) {
+    if (asciiLowercase(field.name) == "set-cookie" && isVisibleAsciiHeaderValue(field.value)) {
+      redirectCookies_.push_back(Json::array({plan_.url, field.value}));
+    }
+  }
+}
+
 Json Exchange::answer() {
   int status = head_.status();
   bodyEncoding_ = encodingForContentType(head_.firstValue("content-type"));
@@ -377,6 +387,9 @@ Json Exchange::answer() {
   curl_off_t wireBytes = 0;
   curl_easy_getinfo(easy_.get(), CURLINFO_SIZE_DOWNLOAD_T, &wireBytes);
   response["wire_bytes"] = static_cast<std::int64_t>(wireBytes);
+  // Where the answer came from when redirects led elsewhere, for what depends on its origin.
+  if (followedRedirect_) response["final_url"] = plan_.url;
+  if (!redirectCookies_.empty()) response["redirect_cookies"] = std::move(redirectCookies_);
   // The body is put in last, into a member that already exists: adding a member may move
   // the others, and they are copied when moved, a large body included.
   response["body"] = std::move(body_);

@@ -59,6 +59,7 @@ class Exchange {
   bool applyNetworkOptions(CURL* easy, const NetworkOptions& network);
   std::string headTooLargeCause() const;
   Json answer();
+  void keepRedirectCookies();
 
   RequestPlan plan_;
   ProxySettings proxies_;
@@ -69,6 +70,10 @@ class Exchange {
   int requestsMade_ = 0;
   std::int64_t redirectMicroseconds_ = 0;  // the transfers of the redirects followed
   std::optional<Outcome> outcome_;
+  // The Set-Cookie fields of the redirects followed, with the URL each answered: the page's
+  // cookie jar keeps them as a browser would, though only the last answer is shown.
+  Json redirectCookies_ = Json::array();
+  bool followedRedirect_ = false;
 
   // The current transfer; each request of a redirect chain starts them afresh.
   ResponseHead head_;

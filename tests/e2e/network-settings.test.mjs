@@ -16,6 +16,8 @@ let proxy;
 let tlsServer;
 let certServer;
 let site;
+let loginSite;
+const loginRequests = [];
 const proxied = [];
 const siteRequests = [];
 const listen = (server) => new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -95,32 +97,48 @@ before(async () => {
     response.writeHead(200, { 'content-type': 'application/json', ...(gzip && { 'content-encoding': 'gzip' }) });
     response.end(gzip ? gzipSync(body) : body);
   });
-  await Promise.all([listen(proxy), listen(tlsServer), listen(certServer), listen(site)]);
+  // A login that sets a session on its redirect, which leads to another host name of the same
+  // server that sets a cookie of its own.
+  loginSite = createServer((request, response) => {
+    loginRequests.push({ host: request.headers.host, url: request.url, cookie: request.headers.cookie ?? null });
+    if (request.url === '/login') {
+      response.writeHead(302, { location: `http://localhost:${portOf(loginSite)}/home`, 'set-cookie': 'sid=s3ss10n; Path=/' });
+      response.end();
+      return;
+    }
+    if (request.url === '/home') response.setHeader('set-cookie', 'seen=home; Path=/');
+    response.end(`at ${request.url}`);
+  });
+  await Promise.all([listen(proxy), listen(tlsServer), listen(certServer), listen(site), listen(loginSite)]);
   app = await desktop.launch();
 });
 
 after(async () => {
   await app?.quit();
   await desktop?.stop();
-  for (const server of [proxy, tlsServer, certServer, site]) server?.close();
+  for (const server of [proxy, tlsServer, certServer, site, loginSite]) server?.close();
 });
 
 let fileCount = 0;
-// Opens a data file holding one request to `url` with these settings.
-async function openWorkspace(url, settings, requestExtra = {}) {
+// Opens a data file holding one request to `url` with these settings (and more requests to
+// the URLs of `moreUrls`, with ids r1, r2, …).
+async function openWorkspace(url, settings, requestExtra = {}, moreUrls = []) {
   fileCount += 1;
   const path = join(desktop.home, `network-${fileCount}.json`);
+  const requestTo = (id, address) => ({ id, name: id, method: 'GET', url: address, params: [], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'none' } });
   await writeFile(path, JSON.stringify({
     collections: [{
       id: 'c', name: 'Net', open: true, baseUrl: '', colAuth: { type: 'none' },
-      requests: [{ id: 'r', name: 'Call', method: 'GET', url, params: [], headers: [], body: '', bodyType: 'json', formData: [], auth: { type: 'none' }, ...requestExtra }],
+      requests: [{ ...requestTo('r', url), name: 'Call', ...requestExtra }, ...moreUrls.map((address, index) => requestTo(`r${index + 1}`, address))],
     }],
     environments: [], activeEnvId: null, ...(settings && { settings }),
   }));
   await openDataFile(desktop, app, path);
-  await app.execute('document.querySelector(".req-item[data-req=\'r\']").click();');
+  await openRequest('r');
   return path;
 }
+
+const openRequest = (id) => app.execute(`document.querySelector(".req-item[data-req='${id}']").click();`);
 
 // Sends the open request and answers what the response bar then shows. `secret`: typed into the
 // prompt that asks for a password first.
@@ -198,6 +216,18 @@ test('cookies set by an answer go back with the next send; compressed bodies are
   shown = await send();
   assert.equal(siteRequests.at(-1).acceptEncoding, null);
   assert.doesNotMatch(shown.size, /on the wire/);
+});
+
+test('cookies set on the way through a redirect are kept, each for the host whose answer set it', async () => {
+  const checks = ['127.0.0.1', 'localhost'].map((host) => `http://${host}:${portOf(loginSite)}/check`);
+  await openWorkspace(`http://127.0.0.1:${portOf(loginSite)}/login`, { cookies: { enabled: true } }, { method: 'POST' }, checks);
+  const shown = await send();
+  assert.equal(shown.body, 'at /home');
+  for (const [index, cookie] of ['sid=s3ss10n', 'seen=home'].entries()) {
+    await openRequest(`r${index + 1}`);
+    await send();
+    assert.deepEqual(loginRequests.at(-1), { host: new URL(checks[index]).host, url: '/check', cookie });
+  }
 });
 
 test('a proxy password and a certificate passphrase are asked for once, reach their peers, are asked again when refused, and are kept nowhere', async () => {

@@ -286,6 +286,38 @@ TEST(NetworkSettings, RedirectsAreLeftAloneWhenNotFollowed) {
   EXPECT_EQ(target.requests().size(), 1u);
 }
 
+TEST(NetworkSettings, RedirectsFollowedNameTheFinalUrlAndTheCookiesSetOnTheWay) {
+  LoopbackServer target(answer(httpResponse("HTTP/1.1 200 OK", {"Set-Cookie: theme=dark"}, "home")));
+  LoopbackServer second(answer(httpResponse(
+      "HTTP/1.1 303 See Other", {"Location: " + target.url("/home"), "Set-Cookie: step=2"}, "")));
+  LoopbackServer login(answer(httpResponse("HTTP/1.1 302 Found",
+                                           {"Location: " + second.url("/next"),
+                                            "Set-Cookie: sid=abc; Path=/", "set-cookie: csrf=x1"},
+                                           "")));
+  SendRequestCaller caller;
+  Outcome outcome = caller.call(sendArguments("POST", login.url("/login")));
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_EQ((*outcome)["body"], "home");
+  EXPECT_EQ((*outcome)["final_url"], target.url("/home"));
+  EXPECT_EQ((*outcome)["header_list"][0], Json::parse(R"(["set-cookie", "theme=dark"])"));
+  EXPECT_EQ((*outcome)["redirect_cookies"],
+            Json::array({Json::array({login.url("/login"), "sid=abc; Path=/"}),
+                         Json::array({login.url("/login"), "csrf=x1"}),
+                         Json::array({second.url("/next"), "step=2"})}));
+
+  // Without redirects followed, the answer has neither member.
+  Outcome direct = caller.call(sendArguments("GET", target.url("/home")));
+  ASSERT_TRUE(direct) << direct.error();
+  EXPECT_FALSE(direct->contains("redirect_cookies"));
+  EXPECT_FALSE(direct->contains("final_url"));
+  Outcome stopped =
+      caller.call(withNetwork(sendArguments("GET", login.url("/login")), {{"followRedirects", false}}));
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_EQ((*stopped)["status"], 302);
+  EXPECT_FALSE(stopped->contains("redirect_cookies"));
+  EXPECT_FALSE(stopped->contains("final_url"));
+}
+
 std::string zlibCompress(const std::string& text, int windowBits) {
   z_stream stream{};
   deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
