@@ -7,6 +7,7 @@
 #include "commands/cancel_request_command.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
+#include "commands/public_suffix_command.h"
 #include "commands/secret_commands.h"
 #include "commands/send_request_command.h"
 #include "http/curl_handles.h"
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
   korvane::registerSendRequestCommand(commands, httpEngine);
   korvane::registerCancelRequestCommand(commands, httpEngine);
   korvane::registerSecretCommands(commands, secretWork);
+  korvane::registerPublicSuffixCommand(commands);
   return korvane::runApplication(options, commands);
 }

@@ -82,6 +82,8 @@ export function installFakeHost(options) {
       delete config.secretStore[id];
       return null;
     },
+    // A few suffixes of the real list, and every name of one label.
+    public_suffixes: ({ domains }) => domains.filter((domain) => !domain.includes('.') || ['co.uk', 'github.io'].includes(domain.toLowerCase())),
     append_log: () => {
       if (config.holdAppends) return new Promise((done) => heldAppends.push(() => done(null)));
       if (config.appendLogError) throw config.appendLogError;

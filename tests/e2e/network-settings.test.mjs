@@ -107,6 +107,8 @@ before(async () => {
       return;
     }
     if (request.url === '/home') response.setHeader('set-cookie', 'seen=home; Path=/');
+    // A cookie for the whole of a public suffix, which no site may set, beside one for itself.
+    if (request.url === '/wide') response.setHeader('set-cookie', ['every=site; Domain=localhost; Path=/', 'mine=1; Domain=shop.localhost; Path=/']);
     response.end(`at ${request.url}`);
   });
   await Promise.all([listen(proxy), listen(tlsServer), listen(certServer), listen(site), listen(loginSite)]);
@@ -224,6 +226,18 @@ test('cookies set on the way through a redirect are kept, each for the host whos
   const shown = await send();
   assert.equal(shown.body, 'at /home');
   for (const [index, cookie] of ['sid=s3ss10n', 'seen=home'].entries()) {
+    await openRequest(`r${index + 1}`);
+    await send();
+    assert.deepEqual(loginRequests.at(-1), { host: new URL(checks[index]).host, url: '/check', cookie });
+  }
+});
+
+test('a cookie for a public suffix is refused; one for the site itself is kept', async () => {
+  const port = portOf(loginSite);
+  const checks = [`http://shop.localhost:${port}/check`, `http://localhost:${port}/check`];
+  await openWorkspace(`http://shop.localhost:${port}/wide`, { cookies: { enabled: true } }, {}, checks);
+  await send();
+  for (const [index, cookie] of ['mine=1', null].entries()) {
     await openRequest(`r${index + 1}`);
     await send();
     assert.deepEqual(loginRequests.at(-1), { host: new URL(checks[index]).host, url: '/check', cookie });

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  parseSetCookie, storeCookies, cookieHeader, domainMatches, pathMatches, setCookieFields, readJar,
+  parseSetCookie, storeCookies, cookieHeader, domainMatches, pathMatches, setCookieFields, readJar, parentDomainsNamed,
 } from '../../ui/js/core/cookies.js';
 
 const NOW = Date.UTC(2026, 0, 2, 3, 4, 5);
@@ -27,6 +27,19 @@ test('what a Set-Cookie field sets, and what it may not', () => {
     if (expect === null) assert.equal(cookie, null, field);
     else for (const [key, value] of Object.entries(expect)) assert.equal(cookie?.[key], value, `${field}: ${key}`);
   }
+});
+
+test('a parent domain that is a public suffix sets nothing; the host itself may still be named', () => {
+  const url = 'https://shop.co.uk/';
+  const fields = ['a=1; Domain=co.uk', 'b=2; Domain=.shop.co.uk', 'c=3; domain=UK', 'd=4; Domain=other.uk', 'e=5', 'f=6; Domain=co.uk'];
+  assert.deepEqual(parentDomainsNamed(fields, url), ['co.uk', 'uk']);
+  assert.deepEqual(parentDomainsNamed(['a=1; Domain=shop.test'], 'http://api.shop.test/'), ['shop.test']);
+  assert.deepEqual(parentDomainsNamed(['a=1; Domain=test'], 'not a url'), []);
+  const jar = storeCookies([], fields, url, NOW, new Set(['co.uk', 'uk']));
+  assert.deepEqual(jar.map(({ name, domain, hostOnly }) => [name, domain, hostOnly]), [['b', 'shop.co.uk', true], ['e', 'shop.co.uk', true]]);
+  // A public suffix that is the host itself (a site on github.io's own name) sets a host-only cookie.
+  const own = parseSetCookie('g=7; Domain=github.io', 'https://github.io/', NOW, new Set(['github.io']));
+  assert.deepEqual([own.domain, own.hostOnly], ['github.io', true]);
 });
 
 test('domain and path matching', () => {

@@ -2,10 +2,13 @@
 // path, not in the data file: cookies are one user's sessions and must not travel with a
 // workspace shared with a team, nor land in the daily logs. Session cookies (no expiry) are
 // kept in memory only and end with the run, as in a browser.
-import { storeCookies, cookieHeader, setCookieFields, readJar, isExpired, sameCookie } from '../core/cookies.js';
+import {
+  storeCookies, cookieHeader, setCookieFields, readJar, isExpired, sameCookie, parentDomainsNamed,
+} from '../core/cookies.js';
 import { readSettings, usesCookies } from '../core/network-settings.js';
 import { store, notify } from '../store.js';
 import { readKeyedPreference, writeKeyedPreference } from '../preferences.js';
+import { host } from '../host.js';
 
 // Jars read this run, by workspace key.
 const jars = new Map();
@@ -46,13 +49,25 @@ export function jarCookieHeader(request, url, now = Date.now()) {
   return cookieHeader(loadJar(workspaceKey()), url, now);
 }
 
+// Which of the parent domains are public suffixes, as the host's list says. When the host
+// cannot tell, every one is taken for one: a cookie is then kept for its own host or not at all.
+async function publicSuffixesAmong(domains) {
+  if (domains.length === 0) return new Set();
+  try {
+    return new Set((await host.invoke('public_suffixes', { domains })).map((domain) => domain.toLowerCase()));
+  } catch {
+    return new Set(domains);
+  }
+}
+
 // Keeps what an answer from `url` set.
-export function takeCookies(request, url, headerList, now = Date.now()) {
+export async function takeCookies(request, url, headerList, now = Date.now()) {
   if (!cookiesApply(request)) return;
   const fields = setCookieFields(headerList);
   if (fields.length === 0) return;
+  const publicSuffixes = await publicSuffixesAmong(parentDomainsNamed(fields, url));
   const key = workspaceKey();
-  saveJar(key, storeCookies(loadJar(key), fields, url, now));
+  saveJar(key, storeCookies(loadJar(key), fields, url, now, publicSuffixes));
 }
 
 // Edits one cookie's value, or deletes it; the cookie is named by name, domain and path.

@@ -42,9 +42,31 @@ function trimmed(text) {
   return text.replace(/^[ \t]+|[ \t]+$/g, '');
 }
 
-// A Set-Cookie field as sent to `url`, or null when it sets nothing (no name-value pair, or a
-// Domain the host does not lie within).
-export function parseSetCookie(field, url, now) {
+// The Domain attribute of a Set-Cookie field, lower case and without a leading dot; '' when
+// it has none.
+function domainAttribute(attributes) {
+  let domain = '';
+  for (const attribute of attributes) {
+    const split = attribute.indexOf('=');
+    if (split < 0 || trimmed(attribute.slice(0, split)).toLowerCase() !== 'domain') continue;
+    domain = trimmed(attribute.slice(split + 1)).replace(/^\./, '').toLowerCase();
+  }
+  return domain;
+}
+
+// The parent domains that Set-Cookie fields from `url` name: before they are kept, the host is
+// asked which of them are public suffixes.
+export function parentDomainsNamed(fields, url) {
+  const target = urlParts(url);
+  if (!target) return [];
+  const named = fields.map((field) => domainAttribute(String(field).split(';').slice(1)));
+  return [...new Set(named.filter((domain) => domain !== '' && domain !== target.host && domainMatches(target.host, domain)))];
+}
+
+// A Set-Cookie field as sent to `url`, or null when it sets nothing (no name-value pair, a
+// Domain the host does not lie within, or a parent Domain among `publicSuffixes`, which would
+// hand the cookie to every site under it).
+export function parseSetCookie(field, url, now, publicSuffixes = new Set()) {
   const target = urlParts(url);
   if (!target) return null;
   const [pair, ...attributes] = String(field).split(';');
@@ -72,7 +94,10 @@ export function parseSetCookie(field, url, now) {
       const domain = text.replace(/^\./, '').toLowerCase();
       if (domain !== '') {
         if (!domainMatches(target.host, domain)) return null;
-        if (domain !== target.host) Object.assign(cookie, { domain, hostOnly: false });
+        if (domain !== target.host) {
+          if (publicSuffixes.has(domain)) return null;
+          Object.assign(cookie, { domain, hostOnly: false });
+        }
       }
     } else if (key === 'path') {
       if (text.startsWith('/')) cookie.path = text;
@@ -95,10 +120,11 @@ export const isExpired = (cookie, now) => cookie.expires !== null && cookie.expi
 
 // The jar after an answer from `url` with these Set-Cookie fields: new cookies added, the
 // same name, domain and path replaced (keeping when it was first made), expired ones removed.
-export function storeCookies(jar, fields, url, now) {
+// publicSuffixes: those of the fields' parent domains that are public suffixes.
+export function storeCookies(jar, fields, url, now, publicSuffixes = new Set()) {
   let next = jar.filter((cookie) => !isExpired(cookie, now));
   for (const field of fields) {
-    const cookie = parseSetCookie(field, url, now);
+    const cookie = parseSetCookie(field, url, now, publicSuffixes);
     if (!cookie) continue;
     const old = next.find((kept) => sameCookie(kept, cookie));
     next = next.filter((kept) => !sameCookie(kept, cookie));
