@@ -201,10 +201,16 @@ bool Exchange::trustCertificates(CURL* easy) {
   }
   certificateBundle_ += plan_.extraCertificatesPem;
   curl_blob certificates{certificateBundle_.data(), certificateBundle_.size(), CURL_BLOB_NOCOPY};
-  if (curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates) != CURLE_OK) return false;
+  // An https:// proxy is checked against the same bundle: a company's proxy is usually signed
+  // by the company's own CA, the one the user adds.
+  if (curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates) != CURLE_OK ||
+      curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &certificates) != CURLE_OK) {
+    return false;
+  }
   // A test trusts its own certificates alone; the app keeps the system's folder as well.
   return !settings_.trustedCertificatesPem.empty()
-             ? curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK
+             ? curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+                   curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, nullptr) == CURLE_OK
              : true;
 }
 

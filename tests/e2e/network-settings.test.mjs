@@ -17,6 +17,8 @@ let tlsServer;
 let certServer;
 let site;
 let loginSite;
+let tlsProxy;
+const tlsProxied = [];
 const loginRequests = [];
 const proxied = [];
 const siteRequests = [];
@@ -111,14 +113,21 @@ before(async () => {
     if (request.url === '/wide') response.setHeader('set-cookie', ['every=site; Domain=localhost; Path=/', 'mine=1; Domain=shop.localhost; Path=/']);
     response.end(`at ${request.url}`);
   });
-  await Promise.all([listen(proxy), listen(tlsServer), listen(certServer), listen(site), listen(loginSite)]);
+  // An https:// proxy, its certificate signed by the private CA.
+  tlsProxy = createTlsServer({
+    key: await readFile(join(desktop.home, 'server.key')), cert: await readFile(join(desktop.home, 'server.pem')),
+  }, (request, response) => {
+    tlsProxied.push(request.url);
+    response.end('via the TLS proxy');
+  });
+  await Promise.all([listen(proxy), listen(tlsServer), listen(certServer), listen(site), listen(loginSite), listen(tlsProxy)]);
   app = await desktop.launch();
 });
 
 after(async () => {
   await app?.quit();
   await desktop?.stop();
-  for (const server of [proxy, tlsServer, certServer, site, loginSite]) server?.close();
+  for (const server of [proxy, tlsServer, certServer, site, loginSite, tlsProxy]) server?.close();
 });
 
 let fileCount = 0;
@@ -183,6 +192,20 @@ test('a manual HTTP proxy carries plain and TLS requests; its no-proxy list is h
   shown = await send();
   assert.equal(shown.pill, '200 OK');
   assert.equal(proxied.length, count, 'the listed host went direct');
+});
+
+test('an https:// proxy signed by a private CA is trusted once the CA is added', async () => {
+  const proxySettings = { proxy: { mode: 'manual', url: `https://127.0.0.1:${portOf(tlsProxy)}`, noProxy: '' } };
+  await openWorkspace('http://api.example.test/through', proxySettings);
+  let shown = await send();
+  assert.equal(shown.pill, 'Error');
+  assert.match(shown.body, /certificate/);
+  assert.deepEqual(tlsProxied, []);
+
+  await openWorkspace('http://api.example.test/through', { ...proxySettings, tls: { caFiles: [join(desktop.home, 'ca.pem')] } });
+  shown = await send();
+  assert.equal(shown.body, 'via the TLS proxy');
+  assert.deepEqual(tlsProxied, ['http://api.example.test/through']);
 });
 
 test('a private CA: refused by default, trusted once added, and accepted unverified with a warning', async () => {
