@@ -1,0 +1,31 @@
+// Bundles the command-line runner (entry.js: the page's core, the runner over it and the URL
+// parser from the modules the lock file installed) into one classic script for the binary to
+// evaluate: `node bundle.mjs <output>`.
+import { build } from 'esbuild';
+import { writeFile, mkdir } from 'node:fs/promises';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const ENTRY = fileURLToPath(new URL('./entry.js', import.meta.url));
+
+export async function bundleCommandLineRunner() {
+  const result = await build({
+    entryPoints: [ENTRY],
+    bundle: true,
+    format: 'iife',
+    platform: 'neutral',
+    mainFields: ['main'],
+    minify: true,
+    target: 'es2022',
+    legalComments: 'eof',
+    write: false,
+    logLevel: 'error',
+  });
+  return result.outputFiles[0].contents;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const output = resolve(process.argv[2] ?? 'cli-runner.js');
+  await mkdir(dirname(output), { recursive: true });
+  await writeFile(output, await bundleCommandLineRunner());
+}
