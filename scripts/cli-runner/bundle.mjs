@@ -8,6 +8,16 @@ import { fileURLToPath } from 'node:url';
 
 const ENTRY = fileURLToPath(new URL('./entry.js', import.meta.url));
 
+// The URL parser loads the legacy multi-byte text encodings for forms of pages in those
+// encodings; the core encodes UTF-8 only, and their tables would be most of the script.
+const withoutLegacyEncodings = {
+  name: 'without-legacy-encodings',
+  setup(bundler) {
+    bundler.onResolve({ filter: /^@exodus\/bytes\/encoding\.js$/ }, () => ({ path: 'legacy-encodings', namespace: 'empty' }));
+    bundler.onLoad({ filter: /.*/, namespace: 'empty' }, () => ({ contents: '', loader: 'js' }));
+  },
+};
+
 export async function bundleCommandLineRunner() {
   const result = await build({
     entryPoints: [ENTRY],
@@ -20,6 +30,7 @@ export async function bundleCommandLineRunner() {
     legalComments: 'eof',
     write: false,
     logLevel: 'error',
+    plugins: [withoutLegacyEncodings],
   });
   return result.outputFiles[0].contents;
 }
