@@ -22,6 +22,12 @@ function answer(req, body) {
   if (path === '/login' && req.method === 'POST') return [200, { token: `tok-${(issued += 1)}` }];
   if (path === '/me') return req.headers.authorization?.startsWith('Bearer tok-') ? [200, { name: 'Ada' }] : [401, { error: 'no token' }];
   if (path === '/orders') return [200, { count: 3 }];
+  if (path === '/token') {
+    const form = new URLSearchParams(body);
+    return form.get('grant_type') === 'client_credentials' && form.get('client_secret') === 's3cret'
+      ? [200, { access_token: `oa-${(issued += 1)}`, expires_in: 3600 }] : [401, { error: 'invalid_client' }];
+  }
+  if (path === '/secure') return req.headers.authorization?.startsWith('Bearer oa-') ? [200, {}] : [401, {}];
   if (path === '/items') return [200, { items: [1, 2], marker: new URL(req.url, 'http://x').searchParams.get('m') }];
   return [404, {}];
 }
@@ -176,5 +182,34 @@ test('--var, --iterations, --bail and the daily log', async () => {
     const lines = files.flatMap((file) => readFileSync(join(home, 'logs', file), 'utf8').split('\n').filter(Boolean));
     assert.equal(lines.length, logged, name);
     for (const line of lines) assert.doesNotMatch(line, /tok-\d/, 'a captured token never reaches the log');
+  }
+});
+
+test('an OAuth2 client-credentials auth without a token gets one before its first request, once', async () => {
+  const oauth = (secret) => ({
+    type: 'bearer', token: '', oauthMode: 'oauth2', oauthTokenUrl: '{{base}}/token', oauthClientId: 'korvane',
+    oauthClientSecret: secret, oauthGrantType: 'client_credentials', oauthTokenField: 'access_token', oauthCredMethod: 'body',
+  });
+  const cases = [
+    { secret: 's3cret', status: 0, sent: ['/token', '/secure', '/secure'], stderr: /^$/ },
+    { secret: 'wrong', status: 1, sent: ['/token', '/secure', '/secure'], stderr: /OAuth2 token not fetched from .*\/token: invalid_client/ },
+  ];
+  for (const { secret, status, sent, stderr } of cases) {
+    const workspace = shopWorkspace();
+    workspace.collections = [{
+      id: 'secure', name: 'Secure', open: true, baseUrl: '{{base}}', colAuth: oauth(secret),
+      requests: ['One', 'Two'].map((name) => ({
+        id: name, name, method: 'GET', url: '/secure', params: [], headers: [], body: '', bodyType: 'json', formData: [],
+        auth: { type: 'inherit' }, checks: [{ on: 'status', op: 'eq', value: '200' }],
+      })),
+    }];
+    const data = writeJson(`oauth-${secret}.json`, workspace);
+    seen.length = 0;
+    const { status: got, stdout, stderr: errors } = await korvaneRun([data, '--env', 'Local', '--no-log']);
+    assert.equal(got, status, `${secret}\n${stdout}${errors}`);
+    assert.deepEqual(seen.map((entry) => entry.path), sent, secret);
+    assert.match(errors, stderr, secret);
+    const bearer = seen.slice(1).map((entry) => entry.authorization);
+    assert.deepEqual(bearer, status === 0 ? [`Bearer oa-${issued}`, `Bearer oa-${issued}`] : [null, null], secret);
   }
 });

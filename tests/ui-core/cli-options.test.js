@@ -113,3 +113,20 @@ test('the JSON results of one collection are the app\'s document; of several, a 
   assert.equal(runsJson([run('A')]), resultsJson(run('A')));
   assert.deepEqual(JSON.parse(runsJson([run('A'), run('B')])), [JSON.parse(resultsJson(run('A'))), JSON.parse(resultsJson(run('B')))]);
 });
+
+test('colours only on a terminal without NO_COLOR, and never in the plain lines', async () => {
+  const { wantsColor, painter, resultLines } = await import('../../ui/js/cli/terminal-report.js');
+  const cases = [
+    [{ isTerminal: true, noColor: null }, true],
+    [{ isTerminal: true, noColor: '' }, true],
+    [{ isTerminal: true, noColor: '1' }, false],
+    [{ isTerminal: false, noColor: null }, false],
+  ];
+  for (const [input, expected] of cases) assert.equal(wantsColor(input), expected, JSON.stringify(input));
+  const failed = { iteration: 1, name: 'Orders', method: 'GET', status: 200, statusText: 'OK', elapsed_ms: 4, size: '13 B', error: null,
+    checks: [{ name: 'json $.count equals 2', passed: false, actual: '3' }] };
+  assert.deepEqual(resultLines(failed, painter(false)), ['✕ GET     Orders                       200 OK           4 ms      13 B       0/1 checks', '    ✕ json $.count equals 2: 3']);
+  assert.match(resultLines(failed, painter(true))[0], /^\u001b\[31m✕\u001b\[0m GET/);
+  const refused = { ...failed, status: null, size: '', error: 'could not connect', checks: [] };
+  assert.deepEqual(resultLines(refused, painter(false)), ['✕ GET     Orders                       ERROR', '    could not connect']);
+});
