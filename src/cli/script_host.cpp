@@ -104,7 +104,7 @@ void invokeCommand(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCValu
   // it on the main loop only.
   state->commands.dispatch(name.get(), std::move(arguments), [reply](Outcome outcome) {
     (*reply)->outcome = std::move(outcome);
-    g_idle_add(deliverReply, reply->release());
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliverReply, reply->release(), nullptr);
   });
 }
 
