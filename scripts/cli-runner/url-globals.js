@@ -4,7 +4,7 @@
 let parser = null;
 
 function loaded() {
-  // eslint-disable-next-line no-undef -- the bundler resolves it at build time
+  // The bundler resolves it at build time.
   parser ??= require('whatwg-url');
   return parser;
 }

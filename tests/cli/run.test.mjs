@@ -33,6 +33,8 @@ function answer(req, body) {
 }
 
 const server = createServer((req, res) => {
+  // Never answered: the client's time-out ends it (the server closes it at the end).
+  if (req.url.startsWith('/held')) return;
   const chunks = [];
   req.on('data', (chunk) => chunks.push(chunk));
   req.on('end', () => {
@@ -56,6 +58,7 @@ before(async () => {
 });
 
 after(() => {
+  server.closeAllConnections();
   server.close();
   rmSync(dir, { recursive: true, force: true });
 });
@@ -97,16 +100,23 @@ test('two collections with an environment, a capture chain and a failing check: 
   assert.deepEqual(results.map((run) => [run.collection, run.summary.requests, run.summary.failed]), [['Shop', 3, 1], ['Catalog', 1, 0]]);
 });
 
-test('a send to a closed port: exit 2, the error in the table and as a JUnit error', async () => {
-  const workspace = shopWorkspace();
-  workspace.environments[1].vars[0].v = `http://127.0.0.1:${closedPort}`;
-  const data = writeJson('closed.json', workspace);
-  const junit = join(dir, 'closed.xml');
-  const { status, stdout } = await korvaneRun([data, '--env', 'local', '--collection', 'Catalog', '--out-junit', junit, '--no-log']);
-  assert.equal(status, 2, stdout);
-  assert.match(stdout, /^✕ GET +Items +ERROR/m);
-  validJunit(junit);
-  assert.match(readFileSync(junit, 'utf8'), /<error type="send" message="[^"]+">/);
+test('a send that fails (a closed port, a time-out given on the command line): exit 2, the error in the table and as a JUnit error', async () => {
+  const cases = [
+    { name: 'closed port', base: () => `http://127.0.0.1:${closedPort}`, args: [], error: /could not connect|refused/i },
+    { name: 'time-out', base: () => `${shopWorkspace().environments[1].vars[0].v}/held`, args: ['--timeout-ms', '300'], error: /timed out after 300 ms/ },
+  ];
+  for (const { name, base: baseOf, args, error } of cases) {
+    const workspace = shopWorkspace();
+    workspace.environments[1].vars[0].v = baseOf();
+    const data = writeJson(`failed-${name}.json`, workspace);
+    const junit = join(dir, `failed-${name}.xml`);
+    const { status, stdout } = await korvaneRun([data, '--env', 'local', '--collection', 'Catalog', '--out-junit', junit, '--no-log', ...args]);
+    assert.equal(status, 2, `${name}\n${stdout}`);
+    assert.match(stdout, /^✕ GET +Items +ERROR/m, name);
+    assert.match(stdout, error, name);
+    validJunit(junit);
+    assert.match(readFileSync(junit, 'utf8'), /<error type="send" message="[^"]+">/, name);
+  }
 });
 
 test('bad usage and unreadable data files: exit 3 and one line naming what is wrong', async () => {
