@@ -4,7 +4,7 @@
 // type checks; the context has none, so a stand-in that nothing can be an instance of.
 const REPLACEMENT = 0xfffd;
 
-class Utf8Encoder {
+export class Utf8Encoder {
   get encoding() { return 'utf-8'; }
 
   encode(text = '') {
@@ -22,7 +22,7 @@ class Utf8Encoder {
 }
 
 // UTF-8 only (the one encoding the core asks for); a malformed sequence becomes U+FFFD.
-class Utf8Decoder {
+export class Utf8Decoder {
   constructor(label = 'utf-8', { ignoreBOM = false } = {}) {
     if (!/^utf-?8$/i.test(String(label).trim())) throw new RangeError(`The encoding "${label}" is not supported here`);
     this.ignoreBOM = ignoreBOM;
@@ -68,7 +68,7 @@ class Utf8Decoder {
 
 const BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 
-function btoaOf(binary) {
+export function btoaOf(binary) {
   const text = String(binary);
   let out = '';
   for (let index = 0; index < text.length; index += 3) {
@@ -83,7 +83,7 @@ function btoaOf(binary) {
   return out;
 }
 
-function atobOf(encoded) {
+export function atobOf(encoded) {
   const text = String(encoded).replace(/[\t\n\f\r ]/g, '').replace(/={1,2}$/, '');
   if (/[^A-Za-z0-9+/]/.test(text) || text.length % 4 === 1) throw new Error('atob: not Base64');
   let out = '';
