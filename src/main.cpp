@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "cli/run_command.h"
 #include "bridge/command_table.h"
+#include "cli/run_command.h"
 #include "commands/cancel_request_command.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"

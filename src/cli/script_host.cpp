@@ -81,8 +81,9 @@ gboolean deliverReply(gpointer data) {
       GObjectPtr<JSCValue> result(
           jsc_value_function_call(reply->resolve.get(), JSC_TYPE_VALUE, value.get(), G_TYPE_NONE));
     } else {
-      GObjectPtr<JSCValue> result(jsc_value_function_call(
-          reply->reject.get(), G_TYPE_STRING, reply->outcome.failure().message.c_str(), G_TYPE_NONE));
+      GObjectPtr<JSCValue> result(jsc_value_function_call(reply->reject.get(), G_TYPE_STRING,
+                                                          reply->outcome.failure().message.c_str(),
+                                                          G_TYPE_NONE));
     }
   }
   state.afterCallback();
@@ -160,9 +161,8 @@ void exitWith(int status, gpointer data) {
 
 void addFunction(JSCContext* context, JSCValue* object, const char* name, GCallback callback,
                  State* state, GType returnType, std::vector<GType> parameters) {
-  GObjectPtr<JSCValue> function(jsc_value_new_functionv(context, name, callback, state, nullptr,
-                                                        returnType, parameters.size(),
-                                                        parameters.data()));
+  GObjectPtr<JSCValue> function(jsc_value_new_functionv(
+      context, name, callback, state, nullptr, returnType, parameters.size(), parameters.data()));
   jsc_value_object_set_property(object, name, function.get());
 }
 
@@ -195,8 +195,7 @@ int ScriptHost::run(const std::string& script, const std::string& sourceName) {
   addFunction(context, host.get(), "env", G_CALLBACK(environmentValue), state_, JSC_TYPE_VALUE,
               {G_TYPE_STRING});
   addFunction(context, host.get(), "hostname", G_CALLBACK(hostName), state_, G_TYPE_STRING, {});
-  addFunction(context, host.get(), "exit", G_CALLBACK(exitWith), state_, G_TYPE_NONE,
-              {G_TYPE_INT});
+  addFunction(context, host.get(), "exit", G_CALLBACK(exitWith), state_, G_TYPE_NONE, {G_TYPE_INT});
   GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
   for (const auto& argument : state_->arguments) {
     g_ptr_array_add(items, jsc_value_new_string(context, argument.c_str()));

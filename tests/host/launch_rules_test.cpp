@@ -29,7 +29,9 @@ TEST(CommandLine, VersionAndHelpAnswerAtOnceAndUnknownOptionsAreLeftAlone) {
       {{"-h"}, LaunchAction::PrintHelp, false},
       {{"--gtk-debug=all", "--automation", "--help"}, LaunchAction::PrintHelp, true},
       // "run" first hands every later argument to the runner, --help and --version too.
-      {{"run", "data.json", "--help", "--version", "--automation"}, LaunchAction::RunCollections, false},
+      {{"run", "data.json", "--help", "--version", "--automation"},
+       LaunchAction::RunCollections,
+       false},
       {{"--automation", "run"}, LaunchAction::Run, true},
   };
   for (const Case& each : cases) {

@@ -33,13 +33,15 @@ TEST(ScriptHost, RunsTheScriptToItsExitStatusAcrossCallsBackFromTheMainLoop) {
   };
   const Case cases[] = {
       {"exit at once", "korvaneHost.exit(4);", 4},
-      {"the arguments", "korvaneHost.exit(korvaneHost.arguments.join('|') === 'a|b c' ? 6 : 1);", 6},
+      {"the arguments", "korvaneHost.exit(korvaneHost.arguments.join('|') === 'a|b c' ? 6 : 1);",
+       6},
       {"a timer, then two promise jobs",
        "new Promise((r) => korvaneHost.setTimeout(r, 1)).then(() => Promise.resolve())"
        ".then(() => korvaneHost.exit(7));",
        7},
       {"a command answered on another thread, then one awaited after it",
-       "const call = (name, args) => new Promise((ok, no) => korvaneHost.invoke(name, args, ok, no));"
+       "const call = (name, args) => new Promise((ok, no) => korvaneHost.invoke(name, args, ok, "
+       "no));"
        "(async () => { const first = await call('echo', { n: [6, 'xy'] });"
        "  const second = await call('echo', { n: first.n[0] + first.n[1].length });"
        "  korvaneHost.exit(second.n); })();",
@@ -50,8 +52,8 @@ TEST(ScriptHost, RunsTheScriptToItsExitStatusAcrossCallsBackFromTheMainLoop) {
        9},
       {"a throw while evaluated", "throw new Error('boom');", failed},
       {"no exit and nothing left to wait for", "1 + 1;", failed},
-      {"waiting on a promise nobody settles", "new Promise(() => {}).then(() => korvaneHost.exit(0));",
-       failed},
+      {"waiting on a promise nobody settles",
+       "new Promise(() => {}).then(() => korvaneHost.exit(0));", failed},
   };
   for (const Case& each : cases) {
     Commands commands;
