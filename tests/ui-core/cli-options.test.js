@@ -112,6 +112,7 @@ test('the JSON results of one collection are the app\'s document; of several, a 
   const run = (name) => ({ collection: name, startedAt: '2026-01-01T00:00:00.000Z', ended: 'completed', iterations: 1, durationMs: 5, results: [] });
   assert.equal(runsJson([run('A')]), resultsJson(run('A')));
   assert.deepEqual(JSON.parse(runsJson([run('A'), run('B')])), [JSON.parse(resultsJson(run('A'))), JSON.parse(resultsJson(run('B')))]);
+  assert.equal(runsJson([]), '[]\n');
 });
 
 test('colours only on a terminal without NO_COLOR, and never in the plain lines', async () => {

@@ -34,6 +34,7 @@ export function exitStatus(runs) {
 // in order, for several.
 export function runsJson(runs) {
   if (runs.length === 1) return resultsJson(runs[0]);
+  if (runs.length === 0) return '[]\n';
   return `[\n${runs.map((run) => resultsJson(run).trimEnd().replace(/^/gm, '  ')).join(',\n')}\n]\n`;
 }
 
