@@ -50,12 +50,13 @@ export function shopWorkspace() {
 
 // Runs the binary without a display; resolves with { status, stdout, stderr }. A hang meets
 // the test's own time-out.
-export function korvaneRun(args, { binary = BINARY, env = {} } = {}) {
+// `args` in the options replaces the whole command line, for a binary that starts korvane itself.
+export function korvaneRun(args, { binary = BINARY, env = {}, args: commandLine = ['run', ...args] } = {}) {
   const environment = { ...process.env, ...env };
   delete environment.DISPLAY;
   delete environment.WAYLAND_DISPLAY;
   return new Promise((done, fail) => {
-    const child = spawn(binary, ['run', ...args], { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(binary, commandLine, { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (chunk) => { stdout += chunk; });

@@ -223,3 +223,15 @@ test('an OAuth2 client-credentials auth without a token gets one before its firs
     assert.deepEqual(bearer, status === 0 ? [`Bearer oa-${issued}`, `Bearer oa-${issued}`] : [null, null], secret);
   }
 });
+
+test('colours on a terminal, none with NO_COLOR set', async () => {
+  const data = writeJson('colours.json', shopWorkspace());
+  // `script` gives the binary a terminal of its own and copies what it writes.
+  const cases = [[{ NO_COLOR: '' }, true], [{ NO_COLOR: '1' }, false]];
+  for (const [env, coloured] of cases) {
+    const command = `${BINARY} run ${data} --env Local --collection Catalog --no-log`;
+    const { stdout } = await korvaneRun([], { binary: 'script', env, args: ['-qec', command, '/dev/null'] });
+    assert.match(stdout, /Items/, JSON.stringify(env));
+    assert.equal(/\u001b\[32m/.test(stdout), coloured, JSON.stringify(env));
+  }
+});
