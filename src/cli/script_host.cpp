@@ -26,13 +26,17 @@ struct GFreeDeleter {
 };
 using GText = std::unique_ptr<char, GFreeDeleter>;
 
+struct MainLoopUnref {
+  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+
 }  // namespace
 
 struct ScriptHost::State {
   const CommandTable& commands;
   std::vector<std::string> arguments;
-  GObjectPtr<JSCContext> context;
-  GMainLoop* loop = nullptr;
+  GObjectPtr<JSCContext> context{jsc_context_new()};
+  std::unique_ptr<GMainLoop, MainLoopUnref> loop{g_main_loop_new(nullptr, FALSE)};
   std::optional<int> exitStatus;
   // Calls whose answer or timer has not come back yet; with none left and no exit, the script
   // has lost its way and the run ends instead of waiting forever.
@@ -48,7 +52,7 @@ struct ScriptHost::State {
       reportFailure(jsc_exception_get_message(exception));
       jsc_context_clear_exception(context.get());
     }
-    if (exitStatus || pending == 0) g_main_loop_quit(loop);
+    if (exitStatus || pending == 0) g_main_loop_quit(loop.get());
   }
 
   void reportFailure(const char* message) {
@@ -169,33 +173,28 @@ void addFunction(JSCContext* context, JSCValue* object, const char* name, GCallb
 }  // namespace
 
 ScriptHost::ScriptHost(const CommandTable& commands, std::vector<std::string> arguments)
-    : state_(new State(commands, std::move(arguments))) {
-  state_->context.reset(jsc_context_new());
-  state_->loop = g_main_loop_new(nullptr, FALSE);
-}
+    : state_(std::make_unique<State>(commands, std::move(arguments))) {}
 
-ScriptHost::~ScriptHost() {
-  g_main_loop_unref(state_->loop);
-  delete state_;
-}
+ScriptHost::~ScriptHost() = default;
 
 int ScriptHost::run(const std::string& script, const std::string& sourceName) {
-  JSCContext* context = state_->context.get();
+  State* state = state_.get();
+  JSCContext* context = state->context.get();
   GObjectPtr<JSCValue> host(jsc_value_new_object(context, nullptr, nullptr));
-  addFunction(context, host.get(), "invoke", G_CALLBACK(invokeCommand), state_, G_TYPE_NONE,
+  addFunction(context, host.get(), "invoke", G_CALLBACK(invokeCommand), state, G_TYPE_NONE,
               {JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE});
-  addFunction(context, host.get(), "setTimeout", G_CALLBACK(setTimer), state_, G_TYPE_NONE,
+  addFunction(context, host.get(), "setTimeout", G_CALLBACK(setTimer), state, G_TYPE_NONE,
               {JSC_TYPE_VALUE, G_TYPE_DOUBLE});
-  addFunction(context, host.get(), "print", G_CALLBACK(printOut), state_, G_TYPE_NONE,
+  addFunction(context, host.get(), "print", G_CALLBACK(printOut), state, G_TYPE_NONE,
               {G_TYPE_STRING});
-  addFunction(context, host.get(), "printError", G_CALLBACK(printErr), state_, G_TYPE_NONE,
+  addFunction(context, host.get(), "printError", G_CALLBACK(printErr), state, G_TYPE_NONE,
               {G_TYPE_STRING});
-  addFunction(context, host.get(), "isTerminal", G_CALLBACK(isTerminal), state_, G_TYPE_BOOLEAN,
+  addFunction(context, host.get(), "isTerminal", G_CALLBACK(isTerminal), state, G_TYPE_BOOLEAN,
               {G_TYPE_INT});
-  addFunction(context, host.get(), "env", G_CALLBACK(environmentValue), state_, JSC_TYPE_VALUE,
+  addFunction(context, host.get(), "env", G_CALLBACK(environmentValue), state, JSC_TYPE_VALUE,
               {G_TYPE_STRING});
-  addFunction(context, host.get(), "hostname", G_CALLBACK(hostName), state_, G_TYPE_STRING, {});
-  addFunction(context, host.get(), "exit", G_CALLBACK(exitWith), state_, G_TYPE_NONE, {G_TYPE_INT});
+  addFunction(context, host.get(), "hostname", G_CALLBACK(hostName), state, G_TYPE_STRING, {});
+  addFunction(context, host.get(), "exit", G_CALLBACK(exitWith), state, G_TYPE_NONE, {G_TYPE_INT});
   GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
   for (const auto& argument : state_->arguments) {
     g_ptr_array_add(items, jsc_value_new_string(context, argument.c_str()));
@@ -208,7 +207,7 @@ int ScriptHost::run(const std::string& script, const std::string& sourceName) {
   GObjectPtr<JSCValue> result(jsc_context_evaluate_with_source_uri(
       context, script.data(), static_cast<gssize>(script.size()), sourceName.c_str(), 1));
   state_->afterCallback();
-  if (!state_->exitStatus && state_->pending > 0) g_main_loop_run(state_->loop);
+  if (!state_->exitStatus && state_->pending > 0) g_main_loop_run(state_->loop.get());
   if (!state_->exitStatus) state_->reportFailure("the runner stopped before it ended the run");
   return *state_->exitStatus;
 }
