@@ -2,8 +2,9 @@
 // against the layer table of scripts/lint/page-layers.js: core (pure rules) imports only core;
 // actions (changes of state) import the store, the host, the stored preferences, the core and
 // other actions; a feature view imports its own feature, the shared widgets, actions, the core
-// and the store; widgets stay generic. Core and actions never reach the page's document, its
-// storage or the network but through the host.
+// and the store; widgets stay generic; the command-line runner (cli) imports the core. Core,
+// actions and the runner never reach the page's document, its storage or the network but
+// through the host.
 import pageLayers from './scripts/lint/page-layers.js';
 
 const PAGE_GLOBALS = { window: 'readonly', document: 'readonly', console: 'readonly' };
@@ -36,7 +37,7 @@ export default [
     rules: { 'no-undef': 'error', 'no-unused-vars': 'error', 'prefer-const': 'error', strict: ['error', 'global'] },
   },
   {
-    files: ['ui/js/core/**/*.js', 'ui/js/actions/**/*.js'],
+    files: ['ui/js/core/**/*.js', 'ui/js/actions/**/*.js', 'ui/js/cli/**/*.js'],
     rules: {
       'no-restricted-globals': ['error',
         ...restrictedGlobals(['window', 'document', 'jQuery', '$'], DOM_FREE),

@@ -16,6 +16,8 @@ macro(korvane_embed served source)
 endmacro()
 
 file(GLOB_RECURSE ui_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*)
+# The command-line runner's modules are built into its own script below, never served.
+list(FILTER ui_files EXCLUDE REGEX "/ui/js/cli/")
 foreach(file ${ui_files})
   file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/ui ${file})
   korvane_embed("/${relative}" ${file})
@@ -48,6 +50,22 @@ if(KORVANE_BUILD_APP)
     VERBATIM
   )
   korvane_embed(/js/vendor/codemirror.js ${code_editor_bundle})
+
+  # `korvane run`'s script: the page's core and the runner over it in one classic script, with
+  # the URL parser the bare JavaScriptCore context lacks.
+  set(cli_runner_bundle ${CMAKE_CURRENT_BINARY_DIR}/cli/cli-runner.js)
+  file(GLOB_RECURSE cli_runner_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/js/core/*.js
+       ${PROJECT_SOURCE_DIR}/ui/js/cli/*.js ${PROJECT_SOURCE_DIR}/scripts/cli-runner/*)
+  add_custom_command(
+    OUTPUT ${cli_runner_bundle}
+    COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/scripts/cli-runner/bundle.mjs ${cli_runner_bundle}
+    DEPENDS ${cli_runner_sources} ${PROJECT_SOURCE_DIR}/package-lock.json
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Bundling the command-line runner"
+    VERBATIM
+  )
+  list(APPEND asset_sources ${cli_runner_bundle})
+  set(cli_runner_resource "    <file alias=\"cli-runner.js\" compressed=\"true\">${cli_runner_bundle}</file>\n")
 endif()
 
 foreach(size 16x16 32x32 128x128 256x256 512x512)
@@ -68,6 +86,7 @@ string(CONCAT xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n"
        "  <gresource prefix=\"/com/korvane/app\">\n${resource_files}  </gresource>\n"
        "  <gresource prefix=\"/com/korvane/host\">\n"
        "    <file alias=\"host_api.js\" compressed=\"true\">${host_api_script}</file>\n"
+       "${cli_runner_resource}"
        "  </gresource>\n</gresources>\n")
 file(GENERATE OUTPUT ${resource_xml} CONTENT "${xml}")
 add_custom_command(

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git
-  libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin
+  libgtk-3-dev libwebkit2gtk-4.1-dev libjavascriptcoregtk-4.1-dev libglib2.0-dev-bin
   libcurl4-openssl-dev libnghttp2-dev libicu-dev libssl-dev nlohmann-json3-dev
   libsecret-1-dev libpsl-dev publicsuffix zlib1g-dev libbrotli-dev libzstd-dev
   googletest libgtest-dev

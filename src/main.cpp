@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "bridge/command_table.h"
+#include "cli/run_command.h"
 #include "commands/cancel_request_command.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   if (line.action == korvane::LaunchAction::PrintVersion) {
     std::cout << korvane::versionText();
     return 0;
+  }
+  // Before anything of the toolkit: a run needs no display.
+  if (line.action == korvane::LaunchAction::RunCollections) {
+    return korvane::runCollectionsFromCommandLine(std::move(line.runArguments));
   }
   if (line.action == korvane::LaunchAction::PrintHelp) {
     std::cout << korvane::helpText();

@@ -25,6 +25,8 @@ export const MAY_IMPORT = Object.freeze({
   preferences: [],
   // A worker does pure work off the page's thread.
   workers: ['core'],
+  // The command-line runner (`korvane run`): the core alone, over a host object of its own.
+  cli: ['cli', 'core'],
   // The composition root wires everything.
   main: ['actions', 'view', 'widgets', 'core', 'store', 'host', 'preferences'],
 });
@@ -41,6 +43,7 @@ const WORDS = {
   host: 'the host',
   preferences: 'the stored preferences',
   workers: 'a worker',
+  cli: 'the command-line runner',
   vendor: 'the bundled third-party code',
   main: 'the composition root',
 };
@@ -50,7 +53,7 @@ const WORDS = {
 // that belongs to none.
 export function layerOf(pathInJs) {
   const [first, second, ...rest] = pathInJs.split('/');
-  if (['core', 'actions', 'workers', 'vendor'].includes(first) && second !== undefined) return { layer: first };
+  if (['core', 'actions', 'workers', 'vendor', 'cli'].includes(first) && second !== undefined) return { layer: first };
   if (first === 'view' && second === 'widgets' && rest.length > 0) return { layer: 'widgets' };
   if (first === 'view' && second !== undefined) return { layer: 'view', feature: rest.length > 0 ? second : second.replace(/\.js$/, '') };
   if (second === undefined && ROOT_MODULES.includes(first)) return { layer: first.replace(/\.js$/, '') };
@@ -119,7 +122,7 @@ const layers = {
       notAllowed: '{{importer}} may import only {{allowed}}: \'{{specifier}}\' is {{target}}',
       notThePage: '\'{{specifier}}\' is not one of the page\'s own modules',
       notPlain: 'a dynamic import names its module as plain text, so the layer it reaches can be checked',
-      noLayer: 'this module belongs to no layer of the page (core/, actions/, view/, view/widgets/, workers/, or main, store, host, preferences)',
+      noLayer: 'this module belongs to no layer of the page (core/, actions/, view/, view/widgets/, workers/, cli/, or main, store, host, preferences)',
     },
   },
   create(context) {

@@ -10,12 +10,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The command-line runner's modules are built into its own script, not served to the page.
 TEST(EmbeddedAssets, EveryUiFileIsServedByteForByte) {
   const fs::path ui = fs::path(KORVANE_SOURCE_DIR) / "ui";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(ui)) {
     if (!entry.is_regular_file()) continue;
     std::string served = "/" + fs::relative(entry.path(), ui).generic_string();
+    if (served.starts_with("/js/cli/")) {
+      EXPECT_FALSE(loadEmbeddedAsset(served).has_value()) << served;
+      continue;
+    }
     auto bytes = loadEmbeddedAsset(served);
     ASSERT_TRUE(bytes.has_value()) << served;
     EXPECT_EQ(*bytes, testing::readBytes(entry.path())) << served;

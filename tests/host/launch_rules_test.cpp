@@ -28,6 +28,11 @@ TEST(CommandLine, VersionAndHelpAnswerAtOnceAndUnknownOptionsAreLeftAlone) {
       {{"--help", "--version"}, LaunchAction::PrintVersion, false},
       {{"-h"}, LaunchAction::PrintHelp, false},
       {{"--gtk-debug=all", "--automation", "--help"}, LaunchAction::PrintHelp, true},
+      // "run" first hands every later argument to the runner, --help and --version too.
+      {{"run", "data.json", "--help", "--version", "--automation"},
+       LaunchAction::RunCollections,
+       false},
+      {{"--automation", "run"}, LaunchAction::Run, true},
   };
   for (const Case& each : cases) {
     CommandLine line = parseCommandLine(each.arguments);
@@ -36,7 +41,9 @@ TEST(CommandLine, VersionAndHelpAnswerAtOnceAndUnknownOptionsAreLeftAlone) {
   }
   // The version is written once, in project(); the build hands it to this test as well.
   EXPECT_EQ(versionText(), "Korvane " KORVANE_PROJECT_VERSION "\n");
-  for (const char* option : {"--help", "--version", "--automation"}) {
+  EXPECT_EQ(parseCommandLine({"run", "data.json", "--help"}).runArguments,
+            (std::vector<std::string>{"data.json", "--help"}));
+  for (const char* option : {"--help", "--version", "--automation", "run"}) {
     EXPECT_NE(helpText().find(option), std::string::npos) << option;
   }
 }

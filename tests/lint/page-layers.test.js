@@ -58,6 +58,11 @@ const MUST_FAIL = [
   ['host.js', "import { store } from './store.js';"],
   ['preferences.js', "import { x } from './view/themes.js';"],
   ['workers/format.js', "import { store } from '../store.js';"],
+  // The command-line runner has no page: no store, actions, views or the page's host.
+  ['cli/main.js', "import { store } from '../store.js';"],
+  ['cli/main.js', "import { startRun } from '../actions/runner.js';"],
+  ['cli/main.js', "import { host } from '/js/host.js';"],
+  ['cli/options.js', "import { x } from '../view/widgets/dom.js';"],
   // Nothing but the page's own modules, named by path.
   ['view/sidebar.js', "import $ from 'jquery';"],
   ['view/sidebar.js', "import '/vendor/jquery.min.js';"],

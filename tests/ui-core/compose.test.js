@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { composeSend, secretVariables, variableHint } from '../../ui/js/core/compose.js';
+import { composeSend, secretVariables, variableHint, credentialVariableNames } from '../../ui/js/core/compose.js';
 import { resolveVars, createVarTracker, variableTokens, variableNamesMatching } from '../../ui/js/core/variables.js';
 import { resolveEffectiveAuth, authHeader } from '../../ui/js/core/auth.js';
 
@@ -270,4 +270,21 @@ test('names offered for a token being typed: the environment\'s, those starting 
   ];
   for (const [typed, names] of cases) assert.deepEqual(variableNamesMatching(withRepeat, typed), names, typed);
   assert.deepEqual(variableNamesMatching(null, ''), []);
+});
+
+test('the credential variables of a collection: those in credential headers and URL passwords of requests that send', () => {
+  const req = (id, extra) => ({ id, name: id, method: 'GET', url: `http://h/${id}`, params: [], headers: [], body: '', bodyType: 'none', formData: [], ...extra });
+  const collection = {
+    id: 'c', name: 'C', baseUrl: '', colAuth: { type: 'basic', user: '{{user}}', pass: '{{pass}}' },
+    requests: [
+      req('bearer', { auth: { type: 'bearer', token: 'Bearer-{{token}}' }, headers: [{ k: 'X-Trace', v: '{{trace}}', enabled: true }] }),
+      req('inherits', { auth: { type: 'inherit' } }),
+      req('apikey', { auth: { type: 'apikey', key: 'X-Key', value: '{{key}}' } }),
+      req('header', { auth: { type: 'none' }, headers: [{ k: 'Authorization', v: 'Token {{raw}}', enabled: true }] }),
+      req('password', { auth: { type: 'none' }, url: 'http://me:{{pw}}@h/x' }),
+      req('no-url', { auth: { type: 'bearer', token: '{{ghost}}' }, url: '' }),
+    ],
+  };
+  assert.deepEqual([...credentialVariableNames(collection)].sort(), ['key', 'pass', 'pw', 'raw', 'token', 'user']);
+  assert.deepEqual([...credentialVariableNames(null)], []);
 });

@@ -5,16 +5,7 @@ import { responseRecord } from '../core/response.js';
 import { host } from '../host.js';
 import { networkFor, forgetRefusedSecrets } from './network.js';
 import { jarCookieHeader, takeCookies } from './cookies.js';
-
-// The request's headers with the jar's cookies added: after the request's own Cookie header,
-// when it has one. Added here rather than in the composition, so the log never records them.
-function withJarCookies(headers, request, url) {
-  const fromJar = jarCookieHeader(request, url);
-  if (fromJar === '') return headers;
-  const own = Object.keys(headers).find((name) => name.toLowerCase() === 'cookie');
-  if (!own) return { ...headers, Cookie: fromJar };
-  return { ...headers, [own]: headers[own] === '' ? fromJar : `${headers[own]}; ${fromJar}` };
-}
+import { withJarCookies } from '../core/cookies.js';
 
 // request: the stored request or working copy (its opt-outs); composed: what composeSend made.
 // Resolves with the host's answer and the response record the viewer keeps.
@@ -22,7 +13,7 @@ export async function exchange(request, composed, requestId) {
   let network = networkFor(request, composed.opts.url);
   if (network instanceof Promise) network = await network;
   if (network === null) throw new Error('cancelled: a password the network settings need was not given');
-  const headers = withJarCookies(composed.opts.headers, request, composed.opts.url);
+  const headers = withJarCookies(composed.opts.headers, jarCookieHeader(request, composed.opts.url));
   const opts = { ...composed.opts, headers, requestId, ...(network && { network }) };
   let answer;
   try {

@@ -1,19 +1,14 @@
-// Running a collection: its requests in order (or the ones ticked), for a number of
-// iterations, with a delay between sends; each send composed, checked, captured and logged as
-// any send is. Captures carry values from one request to the next. One run at a time; a new
+// Running a collection in the page: the loop is core/collection-run.js; this glue gives it the
+// page's exchange, console log and store, and announces each step. One run at a time; a new
 // run replaces the last one's results.
-import { getEnv, getReqById } from '../core/model.js';
-import { resolveEffectiveAuth } from '../core/auth.js';
-import { composeSend, credentialVariableNames } from '../core/compose.js';
-import { requestLogMembers } from '../core/log-entry.js';
-import { outcomeLogMembers } from '../core/checks.js';
-import { resultFailed, resultsJson, resultsJunit } from '../core/run-results.js';
+import { getReqById } from '../core/model.js';
+import { runCollection, runRequestIds } from '../core/collection-run.js';
+import { resultsJson, resultsJunit } from '../core/run-results.js';
 import { errorText } from '../core/error-text.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState, loadRequest } from './tabs.js';
 import { writeLog } from './console.js';
-import { checkSentAnswer } from './checks.js';
 import { exchange } from './exchange.js';
 
 // The answer behind each result of the current run, for opening it in its request's tab.
@@ -43,47 +38,6 @@ function pause(ms) {
   }).finally(() => { wakeDelay = null; });
 }
 
-// One send of a run: what the Send button does, for a stored request. Returns the result row
-// and the log write, which goes on while the next request is sent (appends keep their order).
-async function runOne(request, collection, iteration, credentialNames) {
-  const base = { iteration, requestId: request.id, name: request.name, method: request.method };
-  const composed = composeSend({
-    request, urlText: request.url, collection,
-    auth: resolveEffectiveAuth(request.auth, collection), env: getEnv(store.state),
-  });
-  if (!composed) {
-    return { result: { ...base, url: '', status: null, statusText: '', elapsed_ms: 0, size: '', error: 'no URL to send', checks: [], captures: [] }, logged: null };
-  }
-  const { request: logged, vars } = composed;
-  const requestId = crypto.randomUUID();
-  inFlight = requestId;
-  let members;
-  let result;
-  try {
-    const { answer, record } = await exchange(request, composed, requestId);
-    record.outcome = checkSentAnswer({ request, collection, composed, answer, credentialNames });
-    const outcome = outcomeLogMembers(record.outcome);
-    members = requestLogMembers({
-      request: logged, vars,
-      response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size, timings: answer.timings },
-      ...outcome,
-    });
-    result = {
-      ...base, url: logged.url, status: answer.status, statusText: answer.status_text ?? '', elapsed_ms: answer.elapsed_ms,
-      size: record.size, error: null, ...outcome,
-    };
-    answers.set(result, record);
-  } catch (error) {
-    members = requestLogMembers({ request: logged, vars, error, sentUrl: composed.opts.url, secrets: composed.secrets });
-    result = {
-      ...base, url: logged.url, status: null, statusText: '', elapsed_ms: 0, size: '', error: members.error.message, checks: [], captures: [],
-    };
-  } finally {
-    inFlight = null;
-  }
-  return { result, logged: writeLog(members, { composed }) };
-}
-
 // options: { colId, requestIds (in the order to send; default every request of the
 // collection), iterations (default 1), delayMs (default 0), stopOnFailure (default false) }.
 // Resolves with the run once it has ended; null when nothing could start (another run is in
@@ -92,57 +46,49 @@ export async function startRun({ colId, requestIds, iterations = 1, delayMs = 0,
   if (isRunning()) return null;
   const collection = findCollection(colId);
   if (!collection) return null;
-  const ids = (requestIds ?? collection.requests.map((req) => req.id)).filter((id) => collection.requests.some((req) => req.id === id));
-  const rounds = Math.max(1, Math.floor(Number(iterations) || 1));
+  const ids = runRequestIds(collection, requestIds);
   if (ids.length === 0) return null;
   // What the active tab shows is what is run.
   saveCurrentToState();
 
   answers = new WeakMap();
   cancelled = false;
-  const started = Date.now();
-  const run = {
-    collectionId: colId, collection: collection.name, startedAt: new Date(started).toISOString(),
-    iterations: rounds, planned: ids.length * rounds, results: [], ended: null, durationMs: 0,
-  };
-  store.run = run;
-  notify('run', { started: true });
-
-  // The variables the collection puts into credentials, for masking: worked out once.
-  const credentialNames = credentialVariableNames(collection);
-  let logged = null;
-  let ended = 'completed';
-  outer: for (let iteration = 1; iteration <= rounds; iteration += 1) {
-    for (const id of ids) {
-      if (run.results.length > 0) await pause(delayMs);
-      if (cancelled) {
-        ended = 'cancelled';
-        break outer;
-      }
-      const request = getReqById(store.state, id);
-      if (!request) continue;
-      const sent = await runOne(request, collection, iteration, credentialNames);
-      const { result } = sent;
-      logged = sent.logged ?? logged;
-      run.results.push(result);
-      run.durationMs = Date.now() - started;
-      notify('run', { result });
-      if (cancelled) {
-        ended = 'cancelled';
-        break outer;
-      }
-      if (stopOnFailure && resultFailed(result)) {
-        ended = 'stopped';
-        break outer;
-      }
-    }
-  }
-  // The run ends once its last line is in the log.
-  await logged;
-  run.ended = ended;
-  run.durationMs = Date.now() - started;
-  notify('run', { ended });
+  const run = await runCollection({
+    workspace: store.state, collection, ids, iterations, delayMs, stopOnFailure,
+    effects: {
+      send: sendOne,
+      log: (members, composed) => writeLog(members, { composed }),
+      pause,
+      isCancelled: () => cancelled,
+      captured: announceCaptured,
+      started(begun) {
+        store.run = begun;
+        notify('run', { started: true });
+      },
+      result(result, record) {
+        if (record) answers.set(result, record);
+        notify('run', { result });
+      },
+    },
+  });
+  notify('run', { ended: run.ended });
   return run;
+}
+
+// The exchange of one send, known to Cancel while it is in flight.
+async function sendOne(request, composed) {
+  const requestId = crypto.randomUUID();
+  inFlight = requestId;
+  try {
+    return await exchange(request, composed, requestId);
+  } finally {
+    inFlight = null;
+  }
+}
+
+function announceCaptured() {
+  notify('environments', { change: 'captured' });
+  notify('workspace', { persist: true, redraw: false });
 }
 
 // Stops the run: no further send starts, and the one in flight is cancelled at the host (it

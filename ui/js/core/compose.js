@@ -204,14 +204,18 @@ export function composeSend({ request, urlText, collection, auth: effective, env
 
 // The variables any request of the collection puts into a credential: a value taken into one
 // of them is a secret wherever it shows, whichever request captured it. Names do not depend on
-// values, so the requests are composed without an environment.
+// values, so the requests are read without an environment; a request with no URL to send
+// composes nothing and puts none. Only the headers and the URLs are read: a run works this out
+// for every request of the collection before its first send.
 export function credentialVariableNames(collection) {
   const names = new Set();
+  const resolve = (text) => resolveVars(text, null);
   for (const request of collection?.requests ?? []) {
-    const composed = composeSend({
-      request, urlText: request.url, collection, auth: resolveEffectiveAuth(request.auth, collection), env: null,
-    });
-    for (const name of composed?.secretNames ?? []) names.add(name);
+    if (composeUrl(request.url, collection, request.pathParams, resolve) === '') continue;
+    const effective = resolveEffectiveAuth(request.auth, collection);
+    const { headers, authAdded } = composeHeaders(request, effective, resolve);
+    const credentials = headers.entries.filter((entry) => isCredentialHeader(entry.name, authAdded?.name));
+    for (const name of secretVariableNames(credentials, request.url, collection)) names.add(name);
   }
   return names;
 }

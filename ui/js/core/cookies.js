@@ -168,3 +168,13 @@ export function readJar(value) {
       httpOnly: cookie.httpOnly === true, created: Number.isFinite(cookie.created) ? cookie.created : 0,
     }));
 }
+
+// The request's headers with the jar's Cookie value added (`fromJar`, cookieHeader): after the
+// request's own Cookie header, when it has one. Added at the exchange rather than in the
+// composition, so the log never records them.
+export function withJarCookies(headers, fromJar) {
+  if (fromJar === '') return headers;
+  const own = Object.keys(headers).find((name) => name.toLowerCase() === 'cookie');
+  if (!own) return { ...headers, Cookie: fromJar };
+  return { ...headers, [own]: headers[own] === '' ? fromJar : `${headers[own]}; ${fromJar}` };
+}

@@ -104,18 +104,15 @@ function testcaseOf(result, run) {
   return `${open}>\n      <failure${attributes([['type', 'checks'], ['message', message]])}>${xmlText(lines)}</failure>\n    </testcase>`;
 }
 
-export function resultsJunit(run, { hostname = 'localhost' } = {}) {
+function testsuiteOf(run, id, hostname) {
   const tally = runTally(run);
   const suite = nonEmpty(run.collection, 'collection');
   const time = seconds(run.durationMs ?? 0);
   const counts = [['tests', tally.requests], ['failures', tally.failed - tally.errors], ['errors', tally.errors]];
   const results = run.results ?? [];
   return [
-    '<?xml version="1.0" encoding="UTF-8"?>',
-    // Ant's schema allows no attributes here; the suite carries the counts.
-    '<testsuites>',
     `  <testsuite${attributes([
-      ['name', suite], ['package', suite], ['id', '0'], ['hostname', nonEmpty(hostname, 'localhost')],
+      ['name', suite], ['package', suite], ['id', String(id)], ['hostname', nonEmpty(hostname, 'localhost')],
       ['timestamp', String(run.startedAt ?? '').slice(0, 19)], ...counts, ['skipped', 0], ['time', time],
     ])}>`,
     '    <properties>',
@@ -126,7 +123,21 @@ export function resultsJunit(run, { hostname = 'localhost' } = {}) {
     `    <system-out>${xmlText(runSummary(run))}</system-out>`,
     '    <system-err></system-err>',
     '  </testsuite>',
+  ];
+}
+
+// One test suite per run (a collection each), numbered from 0 in order.
+export function runsJunit(runs, { hostname = 'localhost' } = {}) {
+  return [
+    '<?xml version="1.0" encoding="UTF-8"?>',
+    // Ant's schema allows no attributes here; each suite carries its counts.
+    '<testsuites>',
+    ...runs.flatMap((run, id) => testsuiteOf(run, id, hostname)),
     '</testsuites>',
     '',
   ].join('\n');
+}
+
+export function resultsJunit(run, { hostname = 'localhost' } = {}) {
+  return runsJunit([run], { hostname });
 }
