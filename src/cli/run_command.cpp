@@ -6,6 +6,7 @@
 #include "cli/script_host.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
+#include "commands/public_suffix_command.h"
 #include "commands/send_request_command.h"
 #include "http/curl_handles.h"
 #include "http/http_engine.h"
@@ -31,6 +32,7 @@ int runCollectionsFromCommandLine(std::vector<std::string> arguments) {
   registerDataFileCommands(commands, fileWork);
   registerLogCommand(commands, currentExecutablePath, fileWork);
   registerSendRequestCommand(commands, httpEngine);
+  registerPublicSuffixCommand(commands);
   ScriptHost host(commands, std::move(arguments));
   return host.run(*script, "korvane://run/cli-runner.js");
 }

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   parseSetCookie, storeCookies, cookieHeader, domainMatches, pathMatches, setCookieFields, readJar, parentDomainsNamed,
+  answerCookies, storeAnswerCookies, publicSuffixesAmong,
 } from '../../ui/js/core/cookies.js';
 
 const NOW = Date.UTC(2026, 0, 2, 3, 4, 5);
@@ -32,14 +33,37 @@ test('what a Set-Cookie field sets, and what it may not', () => {
 test('a parent domain that is a public suffix sets nothing; the host itself may still be named', () => {
   const url = 'https://shop.co.uk/';
   const fields = ['a=1; Domain=co.uk', 'b=2; Domain=.shop.co.uk', 'c=3; domain=UK', 'd=4; Domain=other.uk', 'e=5', 'f=6; Domain=co.uk'];
-  assert.deepEqual(parentDomainsNamed(fields, url), ['co.uk', 'uk']);
-  assert.deepEqual(parentDomainsNamed(['a=1; Domain=shop.test'], 'http://api.shop.test/'), ['shop.test']);
-  assert.deepEqual(parentDomainsNamed(['a=1; Domain=test'], 'not a url'), []);
+  assert.deepEqual(parentDomainsNamed(fields.map((field) => ({ url, field }))), ['co.uk', 'uk']);
+  assert.deepEqual(parentDomainsNamed([{ url: 'http://api.shop.test/', field: 'a=1; Domain=shop.test' }]), ['shop.test']);
+  assert.deepEqual(parentDomainsNamed([{ url: 'not a url', field: 'a=1; Domain=test' }]), []);
   const jar = storeCookies([], fields, url, NOW, new Set(['co.uk', 'uk']));
   assert.deepEqual(jar.map(({ name, domain, hostOnly }) => [name, domain, hostOnly]), [['b', 'shop.co.uk', true], ['e', 'shop.co.uk', true]]);
   // A public suffix that is the host itself (a site on github.io's own name) sets a host-only cookie.
   const own = parseSetCookie('g=7; Domain=github.io', 'https://github.io/', NOW, new Set(['github.io']));
   assert.deepEqual([own.domain, own.hostOnly], ['github.io', true]);
+});
+
+test('an answer\'s cookies: those of the redirects on the way, each for the URL that set it, then the last answer\'s', async () => {
+  const answer = {
+    redirect_cookies: [['http://login.test/start', 'sid=1; Path=/'], ['http://login.test/start', 'wide=1; Domain=test']],
+    final_url: 'http://app.login.test/home',
+    header_list: [['content-type', 'text/plain'], ['set-cookie', 'seen=1']],
+  };
+  const sets = answerCookies(answer, 'http://login.test/start');
+  assert.deepEqual(sets.map(({ url }) => url), ['http://login.test/start', 'http://login.test/start', 'http://app.login.test/home']);
+  const asked = [];
+  const suffixes = await publicSuffixesAmong(parentDomainsNamed(sets), async (domains) => {
+    asked.push(...domains);
+    return ['TEST'];
+  });
+  assert.deepEqual(asked, ['test']);
+  const jar = storeAnswerCookies([], sets, NOW, suffixes);
+  assert.deepEqual(jar.map(({ name, domain }) => [name, domain]), [['sid', 'login.test'], ['seen', 'app.login.test']]);
+  // Without redirects the cookies are the answer's own, for the URL sent to.
+  assert.deepEqual(answerCookies({ header_list: [['set-cookie', 'a=1']] }, 'http://x.test/'), [{ url: 'http://x.test/', field: 'a=1' }]);
+  // A lookup that fails takes every domain asked for a public suffix.
+  assert.deepEqual([...await publicSuffixesAmong(['shop.test'], async () => { throw new Error('no host'); })], ['shop.test']);
+  assert.deepEqual([...await publicSuffixesAmong([], async () => { throw new Error('not asked'); })], []);
 });
 
 test('domain and path matching', () => {

@@ -3,7 +3,7 @@
 // workspace shared with a team, nor land in the daily logs. Session cookies (no expiry) are
 // kept in memory only and end with the run, as in a browser.
 import {
-  storeCookies, cookieHeader, setCookieFields, readJar, isExpired, sameCookie, parentDomainsNamed,
+  cookieHeader, readJar, isExpired, sameCookie, answerCookies, parentDomainsNamed, publicSuffixesAmong, storeAnswerCookies,
 } from '../core/cookies.js';
 import { readSettings, usesCookies } from '../core/network-settings.js';
 import { store, notify } from '../store.js';
@@ -49,25 +49,14 @@ export function jarCookieHeader(request, url, now = Date.now()) {
   return cookieHeader(loadJar(workspaceKey()), url, now);
 }
 
-// Which of the parent domains are public suffixes, as the host's list says. When the host
-// cannot tell, every one is taken for one: a cookie is then kept for its own host or not at all.
-async function publicSuffixesAmong(domains) {
-  if (domains.length === 0) return new Set();
-  try {
-    return new Set((await host.invoke('public_suffixes', { domains })).map((domain) => domain.toLowerCase()));
-  } catch {
-    return new Set(domains);
-  }
-}
-
-// Keeps what an answer from `url` set.
-export async function takeCookies(request, url, headerList, now = Date.now()) {
+// Keeps what the answer to a send of `request` to `url` set, on its way through redirects too.
+export async function takeCookies(request, answer, url, now = Date.now()) {
   if (!cookiesApply(request)) return;
-  const fields = setCookieFields(headerList);
-  if (fields.length === 0) return;
-  const publicSuffixes = await publicSuffixesAmong(parentDomainsNamed(fields, url));
+  const sets = answerCookies(answer, url);
+  if (sets.length === 0) return;
+  const publicSuffixes = await publicSuffixesAmong(parentDomainsNamed(sets), (domains) => host.invoke('public_suffixes', { domains }));
   const key = workspaceKey();
-  saveJar(key, storeCookies(loadJar(key), fields, url, now, publicSuffixes));
+  saveJar(key, storeAnswerCookies(loadJar(key), sets, now, publicSuffixes));
 }
 
 // Edits one cookie's value, or deletes it; the cookie is named by name, domain and path.

@@ -23,9 +23,7 @@ export async function exchange(request, composed, requestId) {
     throw error;
   }
   if (network && answer.status === 407) await forgetRefusedSecrets(composed.opts.url, { status: 407 });
-  // Each cookie is kept for the URL whose answer set it: redirects may have led elsewhere.
-  for (const [url, value] of answer.redirect_cookies ?? []) await takeCookies(request, url, [['set-cookie', value]]);
-  await takeCookies(request, answer.final_url ?? composed.opts.url, answer.header_list);
+  await takeCookies(request, answer, composed.opts.url);
   const record = responseRecord(answer, { verify: network?.tls.verify, decompress: network?.decompress });
   return { answer, record };
 }

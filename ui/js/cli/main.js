@@ -12,7 +12,9 @@ import { resultsJson, runsJunit, resultFailed } from '../core/run-results.js';
 import { logEntry, logLine, logDate, oauthLogMembers } from '../core/log-entry.js';
 import { networkOption, readSettings, usesCookies } from '../core/network-settings.js';
 import { responseRecord } from '../core/response.js';
-import { cookieHeader, setCookieFields, storeCookies, withJarCookies } from '../core/cookies.js';
+import {
+  cookieHeader, withJarCookies, answerCookies, parentDomainsNamed, publicSuffixesAmong, storeAnswerCookies,
+} from '../core/cookies.js';
 import { tokenRequest, readTokenAnswer } from '../core/oauth.js';
 import { getEnv } from '../core/model.js';
 import { errorText } from '../core/error-text.js';
@@ -71,9 +73,10 @@ function makeSender(host, workspace, options) {
       const cookies = usesCookies(settings, request);
       const headers = cookies ? withJarCookies(composed.opts.headers, cookieHeader(jar, url, Date.now())) : composed.opts.headers;
       const answer = await host.invoke('send_request', { opts: { ...composed.opts, headers, ...(network && { network }) } });
-      if (cookies) {
-        const fields = setCookieFields(answer.header_list);
-        if (fields.length > 0) jar = storeCookies(jar, fields, url, Date.now());
+      const sets = cookies ? answerCookies(answer, url) : [];
+      if (sets.length > 0) {
+        const publicSuffixes = await publicSuffixesAmong(parentDomainsNamed(sets), (domains) => host.invoke('public_suffixes', { domains }));
+        jar = storeAnswerCookies(jar, sets, Date.now(), publicSuffixes);
       }
       return { answer, record: responseRecord(answer, { verify: network?.tls.verify, decompress: network?.decompress }) };
     },

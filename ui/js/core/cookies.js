@@ -54,13 +54,36 @@ function domainAttribute(attributes) {
   return domain;
 }
 
-// The parent domains that Set-Cookie fields from `url` name: before they are kept, the host is
+// The Set-Cookie fields of an answer to a send to `url`, each with the URL whose answer set it:
+// those of the redirects followed on the way, then the last answer's.
+export function answerCookies(answer, url) {
+  return [
+    ...(answer?.redirect_cookies ?? []).map(([from, field]) => ({ url: from, field })),
+    ...setCookieFields(answer?.header_list).map((field) => ({ url: answer.final_url ?? url, field })),
+  ];
+}
+
+// The parent domains that the fields of answerCookies name: before they are kept, the host is
 // asked which of them are public suffixes.
-export function parentDomainsNamed(fields, url) {
-  const target = urlParts(url);
-  if (!target) return [];
-  const named = fields.map((field) => domainAttribute(String(field).split(';').slice(1)));
-  return [...new Set(named.filter((domain) => domain !== '' && domain !== target.host && domainMatches(target.host, domain)))];
+export function parentDomainsNamed(sets) {
+  const named = new Set();
+  for (const { url, field } of sets) {
+    const target = urlParts(url);
+    const domain = domainAttribute(String(field).split(';').slice(1));
+    if (target && domain !== '' && domain !== target.host && domainMatches(target.host, domain)) named.add(domain);
+  }
+  return [...named];
+}
+
+// Which of the domains are public suffixes, as `lookup` (the host's list) answers; when it
+// cannot tell, every one is taken for one: a cookie is then kept for its own host or not at all.
+export async function publicSuffixesAmong(domains, lookup) {
+  if (domains.length === 0) return new Set();
+  try {
+    return new Set((await lookup(domains)).map((domain) => String(domain).toLowerCase()));
+  } catch {
+    return new Set(domains);
+  }
 }
 
 // A Set-Cookie field as sent to `url`, or null when it sets nothing (no name-value pair, a
@@ -143,6 +166,11 @@ export function cookiesFor(jar, url, now) {
     .filter((cookie) => pathMatches(target.path, cookie.path))
     .filter((cookie) => !cookie.secure || target.secure)
     .sort((a, b) => b.path.length - a.path.length || a.created - b.created);
+}
+
+// The jar after the fields of answerCookies, in their order.
+export function storeAnswerCookies(jar, sets, now, publicSuffixes = new Set()) {
+  return sets.reduce((next, { url, field }) => storeCookies(next, [field], url, now, publicSuffixes), jar);
 }
 
 // The Cookie header's value for a request to `url`, or '' when no cookie goes.
