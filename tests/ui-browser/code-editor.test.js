@@ -164,6 +164,36 @@ test('each request tab keeps its own undo history across tab and body kind switc
   assert.deepEqual(stored, ['{"a": 1}', 'text of b'], 'each undo is committed like a key');
 });
 
+test('a large body is committed once typing pauses, and whatever reads the request first takes the typed text', async () => {
+  const big = `{"items": [${Array.from({ length: 4000 }, (_, index) => `{"id": ${index}, "name": "item ${index}"}`).join(', ')}]}`;
+  await openRequests([request('big', 'Big', { method: 'POST', body: big, bodyType: 'json' }), request('small', 'Small')]);
+  await editorTab('body');
+  // The texts are compared by what they start with and their length, to keep failures short.
+  const brief = (text) => `${text.slice(0, 12)}… (${text.length})`;
+  const stored = () => page.evaluate(async () => (await import('/js/store.js')).store.state.collections[0].requests[0].body).then(brief);
+  const composed = () => page.evaluate(async () => {
+    const { store } = await import('/js/store.js');
+    const { composeTab } = await import('/js/actions/send.js');
+    return composeTab(store.activeTabRecord).opts.body;
+  }).then(brief);
+  await page.click('.cm-content');
+  await page.keyboard.press('Control+Home');
+  // Held back while keys come, then committed after the pause.
+  await page.keyboard.type(' ');
+  assert.equal(await stored(), brief(big), 'not built on the key');
+  await eventually(async () => assert.equal(await stored(), brief(` ${big}`)));
+  // Read at once by a send's composition, with no pause.
+  await page.keyboard.type('x');
+  assert.equal(await composed(), brief(` x${big}`));
+  assert.equal(await stored(), brief(` x${big}`), 'the read commits it');
+  // A switch to another request right after a key keeps the key.
+  await page.keyboard.type('y');
+  await requestTab('Small');
+  assert.equal(await stored(), brief(` xy${big}`));
+  await requestTab('Big');
+  assert.equal(brief(await editorText()), brief(` xy${big}`));
+});
+
 test('tokens in the body are green when the environment defines them and red when not, the hover shows the value, `{{` offers the names', async () => {
   await openRequests([request('v', 'V', { method: 'POST', body: '{"id": {{id}}, "x": "{{nope}}"}', bodyType: 'json' })]);
   await editorTab('body');

@@ -5,7 +5,7 @@ import { requestNameFrom, getReqById } from '../core/model.js';
 import { paramRowsFromUrl, urlWithQuery } from '../core/url.js';
 import { alignPathVariables } from '../core/tabs.js';
 import { store, notify } from '../store.js';
-import { saveCurrentToState, prepareEditorTab } from './tabs.js';
+import { saveCurrentToState, prepareEditorTab, deferText, flushPendingText } from './tabs.js';
 import { rowEdits } from './rows.js';
 import { newCheckRow, newCaptureRow, operatorFor, CHECK_FIELDS, CAPTURE_FIELDS } from '../core/checks.js';
 
@@ -102,6 +102,16 @@ export function setBodyText(text) {
   if (!store.current) return;
   store.current.body = text;
   edited('body');
+}
+
+// A body typed into a large editor: read from it when something needs the working copy, or when
+// commitDeferredBody is called once typing pauses.
+export function deferBodyText(readText) {
+  if (store.current) deferText(store.current, 'body', readText);
+}
+
+export function commitDeferredBody() {
+  flushPendingText();
 }
 
 // An edit of the working copy's auth record: a field typed or a choice made (type, mode,

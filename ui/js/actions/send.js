@@ -8,7 +8,7 @@ import { errorText } from '../core/error-text.js';
 import { outcomeLogMembers } from '../core/checks.js';
 import { store, notify } from '../store.js';
 import { host } from '../host.js';
-import { saveCurrentToState } from './tabs.js';
+import { saveCurrentToState, flushPendingText } from './tabs.js';
 import { writeLog } from './console.js';
 import { checkSentAnswer } from './checks.js';
 import { exchange } from './exchange.js';
@@ -41,6 +41,7 @@ function keepResponse(tab, record) {
 // What a send of the tab's request would send now (composeSend), or null without a URL. The
 // Send button and every copy of the request as a command or code take it from here.
 export function composeTab(tab) {
+  if (tab === store.activeTabRecord) flushPendingText();
   return composeSend(compositionInputs(tab));
 }
 

@@ -33,6 +33,7 @@ function activate(idx) {
 export function loadRequest(reqId) {
   const req = getReqById(store.state, reqId);
   if (!req) return;
+  flushPendingText();
   const openIdx = store.tabs.findIndex((tab) => tab.reqId === reqId);
   if (openIdx >= 0) {
     switchToTab(openIdx);
@@ -45,12 +46,14 @@ export function loadRequest(reqId) {
 
 export function switchToTab(idx) {
   if (idx < 0 || idx >= store.tabs.length) return;
+  flushPendingText();
   activate(idx);
   notify('tabs');
 }
 
 export function closeTab(idx) {
   if (idx < 0 || idx >= store.tabs.length) return;
+  flushPendingText();
   store.tabs.splice(idx, 1);
   const next = activeIndexAfterClose(store.activeTabIdx, idx, store.tabs.length);
   if (next < 0) store.activeTabIdx = -1;
@@ -68,8 +71,32 @@ export function closeTabsOf(reqIds) {
 // Drops every tab without announcing it, for a caller that replaces the workspace and then
 // announces both.
 export function forgetAllTabs() {
+  pendingText = null;
   store.tabs = [];
   store.activeTabIdx = -1;
+}
+
+// An editor whose typed text is not in the working copy yet: a body of a megabyte is read out of
+// its editor once typing pauses rather than on every key, where building it costs frames. Until
+// then the editor leaves here how to read it, and whoever reads the working copy takes it first.
+let pendingText = null;
+
+export function deferText(current, field, readText) {
+  pendingText = { current, field, readText };
+}
+
+function takePendingText() {
+  if (!pendingText) return false;
+  const { current, field, readText } = pendingText;
+  pendingText = null;
+  current[field] = readText();
+  return true;
+}
+
+// Commits a deferred text, as its key would have. The text always belongs to the active tab:
+// every change of the active tab commits it first.
+export function flushPendingText() {
+  if (pendingText) saveCurrentToState({ persist: true });
 }
 
 // The stored request takes the working copy's fields; the lists and the auth record become
@@ -77,6 +104,7 @@ export function forgetAllTabs() {
 // Writes nothing: the caller says whether the change must reach the file. Announced as a
 // commit, the one change that touches no request but the active tab's.
 export function saveCurrentToState({ persist = false } = {}) {
+  takePendingText();
   const current = store.current;
   const stored = current && getReqById(store.state, store.activeReqId);
   if (stored) Object.assign(stored, current);

@@ -3,7 +3,7 @@
 import { BODY_KINDS } from '../../core/body.js';
 import { formatJsonBody } from '../../core/json-check.js';
 import { store } from '../../store.js';
-import { setBodyKind, setBodyText, formRowEdits } from '../../actions/draft.js';
+import { setBodyKind, setBodyText, deferBodyText, commitDeferredBody, formRowEdits } from '../../actions/draft.js';
 import { activeVariables } from '../../actions/variables.js';
 import { buildKVTable } from '../widgets/kv-table.js';
 import { element } from '../widgets/dom.js';
@@ -41,9 +41,27 @@ function putAwayShownEditor() {
   shown = null;
 }
 
-function onText(text) {
-  if (shown) shown.text = text;
-  setBodyText(text);
+// A body this long is committed once typing pauses: building its text on every key costs the
+// key its frame. Anything that reads the request meanwhile takes the text from the editor.
+const DEFERRED_LENGTH = 100_000;
+const COMMIT_PAUSE_MS = 250;
+let commitTimer = null;
+
+function onText(readText, length) {
+  clearTimeout(commitTimer);
+  if (length < DEFERRED_LENGTH) {
+    const text = readText();
+    if (shown) shown.text = text;
+    setBodyText(text);
+    return;
+  }
+  const editor = shown;
+  deferBodyText(() => {
+    const text = readText();
+    if (editor) editor.text = text;
+    return text;
+  });
+  commitTimer = setTimeout(commitDeferredBody, COMMIT_PAUSE_MS);
 }
 
 // The tab's own state when it still holds the body (another kind's language put in, which parses

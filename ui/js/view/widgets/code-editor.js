@@ -141,7 +141,8 @@ const checkSlot = new Compartment();
 const placeholderSlot = new Compartment();
 
 // A new editor state. options: { text, kind ('json' | 'xml' | 'text'), placeholder,
-// onText(text) for every edit, variables, attributes of the editable element }.
+// onText(readText, length) for every edit (readText() builds the text, once, only when
+// called), variables, attributes of the editable element }.
 export function codeEditorState({ text, kind, placeholder: hintText = '', onText, variables, attributes = {} }) {
   return EditorState.create({
     doc: text,
@@ -158,7 +159,10 @@ export function codeEditorState({ text, kind, placeholder: hintText = '', onText
       placeholderSlot.of(placeholder(hintText)),
       variableMarks(variables),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) onText(textOf(update.state.doc));
+        if (update.docChanged) {
+          const { doc } = update.state;
+          onText(() => textOf(doc), doc.length);
+        }
       }),
     ],
   });
