@@ -7,6 +7,7 @@
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
 #include "commands/public_suffix_command.h"
+#include "commands/secret_commands.h"
 #include "commands/send_request_command.h"
 #include "http/curl_handles.h"
 #include "http/http_engine.h"
@@ -27,12 +28,14 @@ int runCollectionsFromCommandLine(std::vector<std::string> arguments) {
   }
   HttpEngine httpEngine;
   WorkQueue fileWork;
+  WorkQueue secretWork;
   // The same commands the window's page calls, so a run reads, sends and logs as the app does.
   CommandTable commands;
   registerDataFileCommands(commands, fileWork);
   registerLogCommand(commands, currentExecutablePath, fileWork);
   registerSendRequestCommand(commands, httpEngine);
   registerPublicSuffixCommand(commands);
+  registerSecretCommands(commands, secretWork);
   ScriptHost host(commands, std::move(arguments));
   return host.run(*script, "korvane://run/cli-runner.js");
 }

@@ -119,6 +119,17 @@ test('a send that fails (a closed port, a time-out given on the command line): e
   }
 });
 
+test('a proxy password the secret store does not hold fails the send that needs it, naming what is missing', async () => {
+  const workspace = shopWorkspace();
+  workspace.settings = { proxy: { mode: 'manual', url: 'http://127.0.0.1:9', user: 'ann' } };
+  const data = writeJson('proxy-secret.json', workspace);
+  // No session bus, so no secret store answers.
+  const { status, stdout } = await korvaneRun([data, '--env', 'local', '--collection', 'Catalog', '--no-log'],
+    { env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/dev/null/no-session-bus' } });
+  assert.equal(status, 2, stdout);
+  assert.match(stdout, /Password of ann for the proxy http:\/\/127\.0\.0\.1:9: not in the desktop's secret store/);
+});
+
 test('bad usage and unreadable data files: exit 3 and one line naming what is wrong', async () => {
   const good = writeJson('good.json', shopWorkspace());
   const cases = [

@@ -10,7 +10,7 @@ import { readDataFileText } from '../core/datafile.js';
 import { runCollection } from '../core/collection-run.js';
 import { resultsJson, runsJunit, resultFailed } from '../core/run-results.js';
 import { logEntry, logLine, logDate, oauthLogMembers } from '../core/log-entry.js';
-import { networkOption, readSettings, usesCookies } from '../core/network-settings.js';
+import { networkOption, readSettings, usesCookies, secretsNeeded } from '../core/network-settings.js';
 import { responseRecord } from '../core/response.js';
 import {
   cookieHeader, withJarCookies, answerCookies, parentDomainsNamed, publicSuffixesAmong, storeAnswerCookies,
@@ -58,18 +58,44 @@ async function readWorkspace(host, path) {
   }
 }
 
+// The secrets the network settings need for a URL (a proxy's password, a certificate's
+// passphrase), from the desktop's secret store where the app keeps them; asked once a run. A
+// run has nobody to ask, so a secret the store lacks fails the send that needs it.
+function makeSecretReader(host, settings) {
+  const known = new Map();
+  const lookup = async (id) => {
+    try {
+      const found = await host.invoke('lookup_secret', { id });
+      return typeof found === 'string' ? found : null;
+    } catch {
+      return null;
+    }
+  };
+  return async (url) => {
+    const secrets = {};
+    for (const need of secretsNeeded(settings, url)) {
+      if (!known.has(need.id)) known.set(need.id, await lookup(need.id));
+      const value = known.get(need.id);
+      if (value === null) throw new Error(`${need.label}: not in the desktop's secret store, where the app keeps it once given`);
+      secrets[need.id] = value;
+    }
+    return secrets;
+  };
+}
+
 // The exchange of each send, with the workspace's network settings (the time-out given on the
 // command line over the file's) and a cookie jar that lasts for this run.
 function makeSender(host, workspace, options) {
   const rawSettings = options.timeoutMs === null ? workspace.settings : { ...(workspace.settings ?? {}), timeoutMs: options.timeoutMs };
   const settings = readSettings(rawSettings);
   let jar = [];
-  const networkFor = (request, url) => networkOption({ rawSettings, request, url });
+  const secrets = makeSecretReader(host, settings);
+  const networkFor = async (request, url) => networkOption({ rawSettings, request, url, secrets: await secrets(url) });
   return {
     networkFor,
     async send(request, composed) {
       const { url } = composed.opts;
-      const network = networkFor(request, url);
+      const network = await networkFor(request, url);
       const cookies = usesCookies(settings, request);
       const headers = cookies ? withJarCookies(composed.opts.headers, cookieHeader(jar, url, Date.now())) : composed.opts.headers;
       const answer = await host.invoke('send_request', { opts: { ...composed.opts, headers, ...(network && { network }) } });
@@ -98,7 +124,7 @@ function makeTokenFetcher(host, workspace, networkFor, writeLog, printError) {
     const { opts, tokenUrl, tokenField, credMethod, secrets } = request;
     let outcome;
     try {
-      const network = networkFor({}, opts.url);
+      const network = await networkFor({}, opts.url);
       outcome = readTokenAnswer(await host.invoke('send_request', { opts: { ...opts, ...(network && { network }) } }), tokenField);
     } catch (error) {
       outcome = { failure: errorText(error) };
