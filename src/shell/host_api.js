@@ -29,14 +29,29 @@ const asMessage = (error) =>
     : (error && typeof error.message === 'string') ? error.message : String(error));
 
 // Read piece by piece and decoded as the pieces come: response.text() would gather tens of
-// megabytes and decode them in one task that holds the page for a third of a second.
+// megabytes and decode them in one task that holds the page for a third of a second. A piece
+// can itself be tens of megabytes when the bytes come faster than the page reads them, so it is
+// decoded a quarter of a megabyte at a time, the page free to draw between.
+const DECODE_SLICE = 1 << 18;
+// A task of its own through a private channel: a timer would wait 4 ms once timers nest.
+const taskChannel = new window.MessageChannel();
+const taskWaiters = [];
+taskChannel.port1.onmessage = () => taskWaiters.shift()?.();
+const nextTask = () => new Promise((resolve) => {
+  taskWaiters.push(resolve);
+  taskChannel.port2.postMessage(null);
+});
 const readText = async (response) => {
   if (!response.body) return response.text();
   const reader = response.body.getReader();
   const decoder = new Decoder();
   const pieces = [];
   for (let read = await reader.read(); !read.done; read = await reader.read()) {
-    pieces.push(decoder.decode(read.value, { stream: true }));
+    const bytes = read.value;
+    for (let at = 0; at < bytes.length; at += DECODE_SLICE) {
+      if (at > 0) await nextTask();
+      pieces.push(decoder.decode(bytes.subarray(at, at + DECODE_SLICE), { stream: true }));
+    }
   }
   pieces.push(decoder.decode());
   return pieces.join('');

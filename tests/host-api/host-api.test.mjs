@@ -44,6 +44,13 @@ function loadApi({ bulkThreshold = 8, reply = () => ({ ok: true, value: null }),
       return serve(url, init);
     },
     TextDecoder,
+    // A message is a task of its own, as in the page; Node's own ports would keep the test
+    // process alive once the file is done.
+    MessageChannel: function TaskChannel() {
+      const port1 = { onmessage: null };
+      const port2 = { postMessage: (data) => setImmediate(() => port1.onmessage?.({ data })) };
+      return { port1, port2 };
+    },
   };
   new Function('window', 'hostSettings', source)(window, { bulkThreshold, secret: SECRET, answerUrl: ANSWERS });
   return { api: window.__KORVANE__, posted, fetched, window };
@@ -122,6 +129,18 @@ describe('large strings beside the message', () => {
     }
   });
 
+  test('a piece of several megabytes is decoded in slices that keep the characters whole', async () => {
+    // A four-byte character every 7 bytes crosses every slice boundary sooner or later.
+    const text = 'ab𝄞cd'.repeat(300_000);
+    const { api } = loadApi({
+      reply: () => ({ ok: true, value: null, bulk: [{ at: [], id: ID }] }),
+      serve: () => inPieces([new TextEncoder().encode(text)]),
+    });
+    const answer = await api.core.invoke('send_request', { opts: {} });
+    assert.equal(answer.length, text.length);
+    assert.equal(answer === text, true, 'the same text');
+  });
+
   test('write_data content above the host\'s threshold is sent ahead, the rest inside', async () => {
     // The threshold is the host's setting, not a number of the file's own.
     const bulkThreshold = 8;
@@ -166,7 +185,7 @@ test('the page can neither replace the object nor find the secret', async () => 
   assert.ok(Object.isFrozen(api) && Object.isFrozen(api.core) && Object.isFrozen(api.dialog));
   assert.throws(() => { 'use strict'; window.__KORVANE__ = {}; }, TypeError);
   assert.equal(window.__KORVANE__, api);
-  assert.deepEqual(Object.keys(window).sort(), ['TextDecoder', '__KORVANE__', 'fetch', 'webkit']);
+  assert.deepEqual(Object.keys(window).sort(), ['MessageChannel', 'TextDecoder', '__KORVANE__', 'fetch', 'webkit']);
   // Nothing the page can reach holds it: the object, its functions' text, the window.
   const reachable = [JSON.stringify(api), ...[api.core.invoke, api.dialog.open, api.dialog.save, api.path.appDir]
     .map((member) => member.toString()), JSON.stringify(Object.keys(window))];
