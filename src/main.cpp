@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "bridge/command_table.h"
 #include "commands/cancel_request_command.h"
+#include "commands/stream_read_command.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
 #include "commands/secret_commands.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   korvane::registerLogCommand(commands, korvane::currentExecutablePath, fileWork);
   korvane::registerSendRequestCommand(commands, httpEngine);
   korvane::registerCancelRequestCommand(commands, httpEngine);
+  korvane::registerStreamReadCommand(commands, httpEngine);
   korvane::registerSecretCommands(commands, secretWork);
   return korvane::runApplication(options, commands);
 }
