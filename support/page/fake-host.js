@@ -19,6 +19,10 @@
 //   secretStore:  { id: secret }    a desktop secret store; without it the secret commands reject
 //   holdSends:    true              send_request answers only at window.__fake.answerSend(answer),
 //                                   or rejects with "cancelled" at cancel_request of its requestId
+//   streamParts:  [{ text, done, error }]   what stream_read answers, in order; once they are
+//                                   used up a read waits for window.__fake.pushStream(part), or
+//                                   ends with "cancelled" at cancel_request; a part { refuse }
+//                                   rejects the read with that message
 export function installFakeHost(options) {
   const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
   if (config.storage) {
@@ -28,6 +32,7 @@ export function installFakeHost(options) {
   const calls = [];
   const heldAppends = [];
   const heldSends = [];
+  let waitingRead = null;
   const fake = {
     calls, files, config,
     // Settles the oldest held send with an answer, or rejects it with { error }.
@@ -35,6 +40,12 @@ export function installFakeHost(options) {
       const held = heldSends.shift();
       if (answer?.error !== undefined) held.reject(answer.error);
       else held.resolve(answer);
+    },
+    // Answers the waiting stream_read with the part, or keeps it for the next read.
+    pushStream(part) {
+      if (waitingRead) waitingRead(part);
+      else (config.streamParts ??= []).push(part);
+      waitingRead = null;
     },
     // Answers the held appends, oldest first, and stops holding later ones.
     releaseAppends() {
@@ -62,11 +73,18 @@ export function installFakeHost(options) {
       if (typeof config.answerFor === 'function') return config.answerFor(opts);
       return config.sendAnswer ?? { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: '{}', elapsed_ms: 1 };
     },
-    // Ends a held send as the host does: the send rejects with "cancelled".
+    // Ends a held send as the host does: the send rejects with "cancelled"; a live answer's
+    // read ends with it.
     cancel_request: ({ requestId }) => {
       const idx = heldSends.findIndex((held) => held.requestId === requestId);
       if (idx >= 0) heldSends.splice(idx, 1)[0].reject('cancelled');
+      if (waitingRead || config.streamParts) fake.pushStream({ text: '', done: true, error: 'cancelled' });
       return null;
+    },
+    stream_read: async () => {
+      const part = config.streamParts?.length ? config.streamParts.shift() : await new Promise((resolve) => { waitingRead = resolve; });
+      if (part.refuse !== undefined) throw part.refuse;
+      return part;
     },
     lookup_secret: ({ id }) => {
       if (!config.secretStore) throw 'no secret store: The name org.freedesktop.secrets was not provided';
