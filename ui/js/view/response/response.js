@@ -3,6 +3,7 @@
 // which shows whether the active tab is sending.
 import { fileNameOf } from '../../core/datafile.js';
 import { sizeText } from '../../core/response.js';
+import { byteSizeLabel } from '../../core/text-size.js';
 import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
@@ -12,6 +13,7 @@ import { wireDragResize } from '../widgets/drag-resize.js';
 import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
 import { showChecks } from './checks-view.js';
+import { showLive, leaveLive, liveChanged, isLiveShown, wireLive } from './live-view.js';
 
 const $ = window.jQuery;
 
@@ -24,6 +26,7 @@ const MAX_SHARE = 0.75;
 
 function hideResponse() {
   leaveBody();
+  leaveLive();
   showTimings(null);
   showChecks(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
@@ -41,12 +44,16 @@ function renderResHeaders(hdrs) {
 
 function showResponseTab(id) {
   $('#res-tabs .res-tab').removeClass('active').filter(`[data-restab="${id}"]`).addClass('active');
-  $('#res-body').toggle(id === 'body');
+  $('#res-body').toggle(id === 'body' && !isLiveShown());
+  $('#res-live').css('display', id === 'body' && isLiveShown() ? 'flex' : 'none');
   $('#res-headers-panel').toggle(id === 'headers');
   $('#res-checks-panel').toggle(id === 'checks');
 }
 
-function showPanel() {
+// A live answer shows its events where the body goes; any other record leaves them.
+function showPanel(liveAnswer = null) {
+  if (liveAnswer) showLive(liveAnswer);
+  else leaveLive();
   $('#response-panel').css('display', 'flex');
   showResponseTab('body');
 }
@@ -58,15 +65,17 @@ function showTabResponse(record, { fresh = false } = {}) {
     hideResponse();
     return;
   }
-  showPanel();
+  showPanel(record.live ?? null);
   // Status line and reason phrase come from the server: text, whatever the record calls them.
   $('#res-status-pill').attr('class', `res-pill ${record.statusClass}`).text(record.statusHtml);
   $('#res-time').text(record.time);
-  $('#res-size').text(sizeText(record));
+  $('#res-size').text(record.live ? byteSizeLabel(record.live.bytes) : sizeText(record));
   $('#res-tls-warning').toggle(record.unverified === true);
   showTimings(record);
-  showBody(record.text);
-  $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
+  if (record.live) leaveBody();
+  else showBody(record.text);
+  // A live answer's events are in its list; it keeps no body to copy.
+  $('#res-copy-btn, #res-export-btn').toggle(!record.live && (fresh || Boolean(record.text)));
   renderResHeaders(record.hdrs);
   showChecks(record.outcome);
 }
@@ -157,13 +166,21 @@ function wireResize() {
 
 export function wireResponse() {
   onChange('tabs', () => {
-    // A tab whose send is in flight shows its waiting state, with the Cancel button.
-    if (isSending(store.activeTabRecord)) showWaiting();
+    // A tab whose send is in flight shows its waiting state, with the Cancel button, until its
+    // answer is live.
+    const tab = store.activeTabRecord;
+    if (isSending(tab) && tab.response?.live?.state !== 'open') showWaiting();
     else showTabResponse(store.activeTabRecord?.response);
     showSendButton();
   });
   onChange('send', onSend);
   onChange('response', onResponse);
+  onChange('live', ({ tab }) => {
+    const live = tab.response?.live;
+    if (tab !== store.activeTabRecord || !live) return;
+    liveChanged(live);
+    $('#res-size').text(byteSizeLabel(live.bytes));
+  });
   $('#send-btn').on('click', sendRequest);
   $('#url-input').on('keydown', (event) => {
     if (event.key === 'Enter') {
@@ -180,4 +197,5 @@ export function wireResponse() {
   wireResize();
   wireBody(copyBody);
   wireTimings();
+  wireLive(() => cancelSend(store.activeTabRecord));
 }
