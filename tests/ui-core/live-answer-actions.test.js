@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fake, resetPage, request, collection, workspaceOf } from './support/page.js';
 import { store, onChange } from '../../ui/js/store.js';
-import { loadRequest } from '../../ui/js/actions/tabs.js';
+import { loadRequest, closeTab } from '../../ui/js/actions/tabs.js';
 import { sendRequest, cancelSend, isSending } from '../../ui/js/actions/send.js';
 import { LIVE_EVENTS_KEPT } from '../../ui/js/actions/live-answer.js';
 
@@ -142,4 +142,16 @@ test('an answer that is not live keeps the whole-body road, checks and all', asy
   assert.equal(record.text, 'data: x\n\n');
   assert.deepEqual(calls('stream_read'), []);
   assert.equal(loggedEntries()[0].response.events, undefined);
+});
+
+test('closing the tab of a live answer stops it, and it is still logged', async () => {
+  startPage([{ text: 'data: first\n\n', done: false, error: null }]);
+  const sending = sendRequest();
+  await liveAnnouncements(1);
+  const tab = store.activeTabRecord;
+  closeTab(store.tabs.indexOf(tab));
+  await sending;
+  assert.equal(calls('cancel_request').length, 1);
+  const [entry] = loggedEntries();
+  assert.deepEqual([entry.response.events, entry.response.end], [1, 'stopped']);
 });

@@ -4,7 +4,7 @@
 // they come and the last LIVE_EVENTS_KEPT of them kept; the count goes on beyond.
 import { createEventStreamParser } from '../core/event-stream.js';
 import { utf8Length } from '../core/text-size.js';
-import { notify } from '../store.js';
+import { store, notify, onChange } from '../store.js';
 import { host } from '../host.js';
 
 export const LIVE_EVENTS_KEPT = 10_000;
@@ -35,8 +35,23 @@ function settle(live, error) {
 
 // Reads the answer sent under requestId to its end, announcing each batch under 'live' with the
 // tab; resolves with the live record once the stream has ended, however it ended. Stopping is
-// cancel_request of the same id (actions/send.js cancelSend).
+// cancel_request of the same id (actions/send.js cancelSend). A stream may never end, and with
+// its tab closed nothing would show it or could stop it: closing the tab stops it.
 export async function followLiveAnswer(tab, requestId, live, now = Date.now) {
+  let stopping = false;
+  const stopWatching = onChange('tabs', () => {
+    if (stopping || store.tabs.includes(tab)) return;
+    stopping = true;
+    host.invoke('cancel_request', { requestId }).catch((error) => console.error('Cancel failed:', error));
+  });
+  try {
+    return await readToEnd(tab, requestId, live, now);
+  } finally {
+    stopWatching();
+  }
+}
+
+async function readToEnd(tab, requestId, live, now) {
   const parser = createEventStreamParser();
   for (;;) {
     let part;
