@@ -6,6 +6,7 @@
 #include "bridge/command_table.h"
 #include "commands/cancel_request_command.h"
 #include "commands/stream_read_command.h"
+#include "commands/websocket_commands.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
 #include "commands/secret_commands.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   korvane::HttpEngine httpEngine;
+  korvane::WebSocketClient webSockets;
 
   korvane::LaunchOptions options;
   options.automation = line.automation;
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   korvane::registerSendRequestCommand(commands, httpEngine);
   korvane::registerCancelRequestCommand(commands, httpEngine);
   korvane::registerStreamReadCommand(commands, httpEngine);
+  korvane::registerWebSocketCommands(commands, webSockets);
   korvane::registerSecretCommands(commands, secretWork);
   return korvane::runApplication(options, commands);
 }
