@@ -23,6 +23,11 @@
 //                                   used up a read waits for window.__fake.pushStream(part), or
 //                                   ends with "cancelled" at cancel_request; a part { refuse }
 //                                   rejects the read with that message
+//   wsConnectError: message         ws_connect rejects with the message
+//   wsProtocol:   name              the subprotocol ws_connect answers with
+//   wsParts:      [{ messages, closed }]   what ws_read answers, in order, then it waits for
+//                                   window.__fake.pushSocket(part); ws_close answers the waiting
+//                                   read with the close it asked for, as a server does
 export function installFakeHost(options) {
   const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
   if (config.storage) {
@@ -33,6 +38,7 @@ export function installFakeHost(options) {
   const heldAppends = [];
   const heldSends = [];
   let waitingRead = null;
+  let waitingSocketRead = null;
   const fake = {
     calls, files, config,
     // Settles the oldest held send with an answer, or rejects it with { error }.
@@ -46,6 +52,11 @@ export function installFakeHost(options) {
       if (waitingRead) waitingRead(part);
       else (config.streamParts ??= []).push(part);
       waitingRead = null;
+    },
+    pushSocket(part) {
+      if (waitingSocketRead) waitingSocketRead(part);
+      else (config.wsParts ??= []).push(part);
+      waitingSocketRead = null;
     },
     // Answers the held appends, oldest first, and stops holding later ones.
     releaseAppends() {
@@ -79,6 +90,16 @@ export function installFakeHost(options) {
       const idx = heldSends.findIndex((held) => held.requestId === requestId);
       if (idx >= 0) heldSends.splice(idx, 1)[0].reject('cancelled');
       if (waitingRead || config.streamParts) fake.pushStream({ text: '', done: true, error: 'cancelled' });
+      return null;
+    },
+    ws_connect: () => {
+      if (config.wsConnectError !== undefined) throw config.wsConnectError;
+      return { protocol: config.wsProtocol ?? null, headers: { upgrade: 'websocket' } };
+    },
+    ws_send: () => null,
+    ws_read: async () => (config.wsParts?.length ? config.wsParts.shift() : new Promise((resolve) => { waitingSocketRead = resolve; })),
+    ws_close: ({ code, reason }) => {
+      fake.pushSocket({ messages: [], closed: { code, reason, error: null } });
       return null;
     },
     stream_read: async () => {

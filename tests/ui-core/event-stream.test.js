@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createEventStreamParser, eventJson } from '../../ui/js/core/event-stream.js';
+import { createEventStreamParser, jsonData } from '../../ui/js/core/event-stream.js';
 
 const message = (data, id = '', type = 'message') => ({ type, id, data });
 
@@ -70,5 +70,5 @@ test('JSON data is recognised as an object or array only', () => {
     ['hello', null],
     ['', null],
   ];
-  for (const [data, json] of cases) assert.deepEqual(eventJson(data), json, data);
+  for (const [data, json] of cases) assert.deepEqual(jsonData(data), json, data);
 });

@@ -64,9 +64,9 @@ export function createEventStreamParser() {
   return { push };
 }
 
-// An event's data as the live list colours it: parsed JSON when the whole data is a JSON
-// object or array, else null (shown as text).
-export function eventJson(data) {
+// An event's or a message's data as the live lists colour it: parsed JSON when the whole data
+// is a JSON object or array, else null (shown as text).
+export function jsonData(data) {
   const first = data.trimStart()[0];
   if (first !== '{' && first !== '[') return null;
   try {

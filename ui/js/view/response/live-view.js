@@ -3,7 +3,7 @@
 // per animation frame, however many batches came meanwhile, and only the rows in sight: rows
 // have one height, so ten thousand events cost what a screenful does. The list follows the
 // newest event while it is scrolled to the bottom, and stays put once the user scrolls up.
-import { eventJson } from '../../core/event-stream.js';
+import { jsonData } from '../../core/event-stream.js';
 import { highlightJsonText } from '../../core/highlight.js';
 import { element } from '../widgets/dom.js';
 import { rowsMeeting } from '../widgets/windowing.js';
@@ -61,7 +61,7 @@ function dataCell(event) {
   const cell = element('span', 'live-data');
   let html = markup.get(event);
   if (html === undefined) {
-    const json = data.length <= DATA_SHOWN_MAX ? eventJson(data) : null;
+    const json = data.length <= DATA_SHOWN_MAX ? jsonData(data) : null;
     html = json === null ? null : highlightJsonText(JSON.stringify(json));
     markup.set(event, html);
   }
