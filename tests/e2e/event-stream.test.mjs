@@ -46,7 +46,7 @@ const shared = shareOneApp({ server: createServer(async (req, res) => {
 
 const run = (script, args = []) => shared.app.execute(script, args);
 const text = (selector) => run('return document.querySelector(arguments[0])?.textContent ?? null;', [selector]);
-const liveRows = () => run(`return [...document.querySelectorAll('#res-live-rows .live-row')].map((row) => [
+const liveRows = () => run(`return [...document.querySelectorAll('#res-live-scroller .live-row')].map((row) => [
   row.querySelector('.live-type').textContent, row.querySelector('.live-id').textContent, row.querySelector('.live-data').textContent,
   row.querySelectorAll('.live-data .json-key, .live-data .json-num').length > 0]);`);
 const consoleRows = () => run('return [...document.querySelectorAll(".clog-row .clog-summary")].map((row) => row.textContent);');
