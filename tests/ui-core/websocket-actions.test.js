@@ -44,15 +44,15 @@ test('a connection composed like a send: variables, query, auth and subprotocol;
   assert.equal(socketOf(tab).protocol, 'chat.v2');
   assert.equal(isConnected(tab), true);
 
-  assert.equal(await sendSocketMessage(tab, 'ping', () => 7), true);
-  assert.deepEqual(calls('ws_send').map((call) => call.args), [{ id: connect.args.opts.id, text: 'ping' }]);
+  assert.equal(await sendSocketMessage(tab, 'ping {{room}}', () => 7), true);
+  assert.deepEqual(calls('ws_send').map((call) => call.args), [{ id: connect.args.opts.id, text: 'ping r1' }], 'variables resolved');
   await disconnectSocket(tab, 4000, 'bye');
   await connecting;
 
   const socket = socketOf(tab);
   assert.equal(socket.state, 'closed');
   assert.deepEqual(socket.close, { code: 4000, reason: 'bye', error: null });
-  assert.deepEqual(socket.messages.map(({ direction, data }) => [direction, data]), [['in', '{"hello":1}'], ['out', 'ping']]);
+  assert.deepEqual(socket.messages.map(({ direction, data }) => [direction, data]), [['in', '{"hello":1}'], ['out', 'ping r1']]);
   const entries = loggedEntries();
   assert.equal(entries.length, 1);
   assert.deepEqual([entries[0].response.status, entries[0].response.events, entries[0].response.end], [101, 2, 'closed 4000 bye']);

@@ -6,6 +6,8 @@ import { requestLogMembers } from '../core/log-entry.js';
 import { errorText } from '../core/error-text.js';
 import { byteSizeLabel } from '../core/text-size.js';
 import { webSocketOptions, messageRecord } from '../core/websocket.js';
+import { resolveVars } from '../core/variables.js';
+import { getEnv } from '../core/model.js';
 import { store, notify, onChange } from '../store.js';
 import { host } from '../host.js';
 import { saveCurrentToState } from './tabs.js';
@@ -95,19 +97,21 @@ export async function connectSocket(tab = store.activeTabRecord, now = Date.now)
   await writeLog(members, { composed });
 }
 
-// Sends a text message on the tab's open connection; false when it is not open or the host
-// refused it (the refusal is kept as the connection's failure to show).
+// Sends a text message on the tab's open connection, its {{variables}} resolved in the active
+// environment as a request's are; false when it is not open or the host refused it (the
+// refusal is kept as the connection's failure to show).
 export async function sendSocketMessage(tab, text, now = Date.now) {
   const socket = socketOf(tab);
   if (socket?.state !== 'open') return false;
+  const data = resolveVars(String(text), getEnv(store.state));
   try {
-    await host.invoke('ws_send', { id: socket.id, text: String(text) });
+    await host.invoke('ws_send', { id: socket.id, text: data });
   } catch (error) {
     socket.failure = errorText(error);
     notify('socket', { tab });
     return false;
   }
-  keep(socket, [messageRecord('out', { type: 'text', data: String(text), at: now() })]);
+  keep(socket, [messageRecord('out', { type: 'text', data, at: now() })]);
   notify('socket', { tab, added: 1 });
   return true;
 }

@@ -14,6 +14,8 @@ import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
 import { showChecks } from './checks-view.js';
 import { showLive, leaveLive, liveChanged, isLiveShown, wireLive } from './live-view.js';
+import { isWebSocketTab, isSocketShown, showSocket, leaveSocket, socketChanged, wireSocket } from './socket-view.js';
+import { connectSocket, disconnectSocket, isConnected, socketOf } from '../../actions/websocket.js';
 
 const $ = window.jQuery;
 
@@ -27,6 +29,7 @@ const MAX_SHARE = 0.75;
 function hideResponse() {
   leaveBody();
   leaveLive();
+  leaveSocket();
   showTimings(null);
   showChecks(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
@@ -44,8 +47,9 @@ function renderResHeaders(hdrs) {
 
 function showResponseTab(id) {
   $('#res-tabs .res-tab').removeClass('active').filter(`[data-restab="${id}"]`).addClass('active');
-  $('#res-body').toggle(id === 'body' && !isLiveShown());
+  $('#res-body').toggle(id === 'body' && !isLiveShown() && !isSocketShown());
   $('#res-live').css('display', id === 'body' && isLiveShown() ? 'flex' : 'none');
+  $('#res-socket').css('display', id === 'body' && isSocketShown() ? 'flex' : 'none');
   $('#res-headers-panel').toggle(id === 'headers');
   $('#res-checks-panel').toggle(id === 'checks');
 }
@@ -54,6 +58,7 @@ function showResponseTab(id) {
 function showPanel(liveAnswer = null) {
   if (liveAnswer) showLive(liveAnswer);
   else leaveLive();
+  leaveSocket();
   $('#response-panel').css('display', 'flex');
   showResponseTab('body');
 }
@@ -104,11 +109,56 @@ function showFailure(message) {
   renderResHeaders([]);
 }
 
-// The Send button and the Cancel button follow whether the active tab is sending.
+// A WebSocket request's panel: its connection in place of an answer.
+function showSocketPanel(tab) {
+  leaveBody();
+  leaveLive();
+  showTimings(null);
+  showChecks(null);
+  showSocket(tab);
+  $('#response-panel').css('display', 'flex');
+  showResponseTab('body');
+  showSocketHead(tab);
+  $('#res-tls-warning').hide();
+  $('#res-copy-btn, #res-export-btn').hide();
+}
+
+function showSocketHead(tab) {
+  const socket = socketOf(tab);
+  const open = socket && socket.state !== 'connecting' && !socket.failure;
+  $('#res-status-pill').attr('class', `res-pill ${open ? 'res-2xx' : socket?.failure ? 'res-err' : ''}`).text(open ? '101 Switching Protocols' : socket?.failure ? 'Error' : '');
+  $('#res-time, #res-size').text('');
+}
+
+// The active tab's panel as its request and state say.
+function showActiveTab() {
+  const tab = store.activeTabRecord;
+  if (isWebSocketTab(tab)) showSocketPanel(tab);
+  else if (isSending(tab) && tab.response?.live?.state !== 'open') showWaiting();
+  else showTabResponse(tab?.response);
+  showSendButton();
+}
+
+// The Send button and the Cancel button follow whether the active tab is sending; for a
+// WebSocket request the button connects and disconnects.
 function showSendButton() {
-  const busy = isSending(store.activeTabRecord);
+  const tab = store.activeTabRecord;
+  if (isWebSocketTab(tab)) {
+    const state = socketOf(tab)?.state;
+    $('#send-btn').prop('disabled', state === 'closing').text(isConnected(tab) ? 'Disconnect' : 'Connect');
+    $('#res-cancel-btn').hide();
+    return;
+  }
+  const busy = isSending(tab);
   $('#send-btn').prop('disabled', busy).text(busy ? '...' : 'Send');
   $('#res-cancel-btn').toggle(busy);
+}
+
+function sendOrConnect() {
+  const tab = store.activeTabRecord;
+  if (!isWebSocketTab(tab)) sendRequest();
+  else if (isConnected(tab)) disconnectSocket(tab);
+  else connectSocket(tab);
 }
 
 function onSend({ tab, state }) {
@@ -165,12 +215,17 @@ function wireResize() {
 }
 
 export function wireResponse() {
-  onChange('tabs', () => {
-    // A tab whose send is in flight shows its waiting state, with the Cancel button, until its
-    // answer is live.
-    const tab = store.activeTabRecord;
-    if (isSending(tab) && tab.response?.live?.state !== 'open') showWaiting();
-    else showTabResponse(store.activeTabRecord?.response);
+  // A tab whose send is in flight shows its waiting state, with the Cancel button, until its
+  // answer is live.
+  onChange('tabs', showActiveTab);
+  // A URL typed with another scheme may make the request a WebSocket one, or no longer.
+  onChange('draft', ({ field }) => {
+    if (field === 'url' && isWebSocketTab(store.activeTabRecord) !== isSocketShown()) showActiveTab();
+  });
+  onChange('socket', ({ tab }) => {
+    if (tab !== store.activeTabRecord || !isSocketShown()) return;
+    socketChanged(tab);
+    showSocketHead(tab);
     showSendButton();
   });
   onChange('send', onSend);
@@ -181,11 +236,11 @@ export function wireResponse() {
     liveChanged(live);
     $('#res-size').text(byteSizeLabel(live.bytes));
   });
-  $('#send-btn').on('click', sendRequest);
+  $('#send-btn').on('click', sendOrConnect);
   $('#url-input').on('keydown', (event) => {
     if (event.key === 'Enter') {
       event.preventDefault();
-      sendRequest();
+      sendOrConnect();
     }
   });
   $('#res-tabs').on('click', '.res-tab', (event) => showResponseTab(event.currentTarget.dataset.restab));
@@ -198,4 +253,5 @@ export function wireResponse() {
   wireBody(copyBody);
   wireTimings();
   wireLive(() => cancelSend(store.activeTabRecord));
+  wireSocket();
 }
