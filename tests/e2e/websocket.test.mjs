@@ -72,6 +72,8 @@ test('text and JSON both ways, with the subprotocol and a header composed from v
   await eventually(async () => (await text('#ws-state')) === '● Connected', 'connected');
   assert.deepEqual(handshakes.at(-1), { url: '/echo', protocol: 'chat.v1, chat.v2', token: 't-1' });
   assert.equal(await text('#ws-protocol'), 'protocol chat.v2');
+  const headers = await run('return [...document.querySelectorAll("#res-hdr-tbody .res-hdr-key")].map((cell) => cell.textContent);');
+  assert.ok(headers.includes('sec-websocket-accept'), `the handshake's headers listed: ${headers}`);
   assert.equal(await text('#send-btn'), 'Disconnect');
   await eventually(async () => (await rows()).length === 1, 'the greeting');
 

@@ -20,7 +20,8 @@ const sockets = new Map();
 
 // The tab's connection as the view shows it, or null: state 'connecting', 'open', 'closing' or
 // 'closed'; messages (the kept ones, oldest first) and count; protocol once open; close
-// ({ code, reason, error }) once closed, or failure when the handshake failed.
+// ({ code, reason, error }) once closed, or failure when the handshake failed; headers: the
+// handshake answer's.
 export function socketOf(tab) {
   return sockets.get(tab) ?? null;
 }
@@ -62,7 +63,7 @@ export async function connectSocket(tab = store.activeTabRecord, now = Date.now)
   saveCurrentToState();
   const composed = composeTab(tab);
   if (!composed) return;
-  const socket = { id: crypto.randomUUID(), state: 'connecting', messages: [], count: 0, bytes: 0, protocol: null, close: null, failure: null };
+  const socket = { id: crypto.randomUUID(), state: 'connecting', messages: [], count: 0, bytes: 0, protocol: null, headers: {}, close: null, failure: null };
   sockets.set(tab, socket);
   notify('socket', { tab });
   const { request, vars } = composed;
@@ -75,6 +76,7 @@ export async function connectSocket(tab = store.activeTabRecord, now = Date.now)
   try {
     const answer = await host.invoke('ws_connect', { opts: webSocketOptions(composed.opts, socket.id) });
     socket.protocol = answer.protocol ?? null;
+    socket.headers = answer.headers ?? {};
     if (socket.state === 'connecting') socket.state = 'open';
     notify('socket', { tab });
     await readToClose(tab, socket);

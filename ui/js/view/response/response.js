@@ -128,6 +128,7 @@ function showSocketHead(tab) {
   const open = socket && socket.state !== 'connecting' && !socket.failure;
   $('#res-status-pill').attr('class', `res-pill ${open ? 'res-2xx' : socket?.failure ? 'res-err' : ''}`).text(open ? '101 Switching Protocols' : socket?.failure ? 'Error' : '');
   $('#res-time, #res-size').text('');
+  renderResHeaders(Object.entries(socket?.headers ?? {}).map(([key, val]) => ({ key, val })));
 }
 
 // The active tab's panel as its request and state say.
