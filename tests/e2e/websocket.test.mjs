@@ -68,6 +68,7 @@ async function sendMessage(message) {
 
 test('text and JSON both ways, with the subprotocol and a header composed from variables', async () => {
   await openWorkspace();
+  assert.equal(await text('.req-item[data-req=echo] .badge'), 'WS', 'a WebSocket request wears its own badge');
   await connect('echo');
   await eventually(async () => (await text('#ws-state')) === '● Connected', 'connected');
   assert.deepEqual(handshakes.at(-1), { url: '/echo', protocol: 'chat.v1, chat.v2', token: 't-1' });

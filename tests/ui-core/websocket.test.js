@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { isWebSocketUrl, webSocketOptions, messageRecord, closeText } from '../../ui/js/core/websocket.js';
+import { isWebSocketUrl, webSocketOptions, messageRecord, closeText, badgeName } from '../../ui/js/core/websocket.js';
 
 test('WebSocket URLs by their scheme, in any letter case', () => {
   const cases = [['ws://h/x', true], ['WSS://h', true], ['  wss://h', true], ['http://h', false], ['wsx://h', false], ['ws:/h', false], ['', false], [null, false]];
@@ -36,4 +36,9 @@ test('a close as shown: code with its name, reason and failure when there are', 
     [{ code: 1006, reason: '', error: 'connection reset' }, '1006 (abnormal closure) · connection reset'],
   ];
   for (const [close, text] of cases) assert.equal(closeText(close), text);
+});
+
+test('a WebSocket request wears WS in lists, any other its method', () => {
+  const cases = [[{ kind: 'websocket', method: 'GET' }, 'WS'], [{ method: 'POST' }, 'POST'], [{ kind: 'other', method: 'PUT' }, 'PUT']];
+  for (const [request, name] of cases) assert.equal(badgeName(request), name, JSON.stringify(request));
 });

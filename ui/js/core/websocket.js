@@ -10,6 +10,11 @@ export const WEBSOCKET_KIND = 'websocket';
 const HANDSHAKE_HEADERS = ['connection', 'upgrade', 'sec-websocket-key', 'sec-websocket-version', 'sec-websocket-extensions', 'content-type', 'content-length'];
 const PROTOCOL_HEADER = 'sec-websocket-protocol';
 
+// The badge a request wears in lists: WS for a WebSocket one, else its method.
+export function badgeName(request) {
+  return request?.kind === WEBSOCKET_KIND ? 'WS' : request?.method;
+}
+
 export function isWebSocketUrl(url) {
   return /^wss?:\/\//i.test(String(url ?? '').trim());
 }

@@ -1,6 +1,7 @@
 // The collections tree in the sidebar: folding, the collection menu, and creating and
 // deleting requests and collections.
 import { findCollection, getReqById } from '../core/model.js';
+import { badgeName } from '../core/websocket.js';
 import { store, onChange } from '../store.js';
 import { loadRequest } from '../actions/tabs.js';
 import {
@@ -43,7 +44,7 @@ function buildRequestItem(req) {
   item.dataset.req = req.id;
   const remove = element('button', 'req-del', '✕');
   remove.title = 'Delete';
-  item.append(badge(req.method), element('span', 'req-name', req.name), remove);
+  item.append(badge(badgeName(req)), element('span', 'req-name', req.name), remove);
   return item;
 }
 
@@ -256,7 +257,7 @@ function showCommittedRequest() {
   const item = drawnItemOf(store.activeReqId);
   const req = item && getReqById(store.state, store.activeReqId);
   if (!req) return;
-  setBadge(item.querySelector('.badge'), req.method);
+  setBadge(item.querySelector('.badge'), badgeName(req));
   item.querySelector('.req-name').textContent = req.name;
 }
 
