@@ -1,6 +1,8 @@
 #include "websocket/websocket_client.h"
 
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,14 @@ std::optional<std::string> handshakeUrl(const std::string& url) {
   if (startsWithScheme("ws://")) return "http://" + url.substr(5);
   if (startsWithScheme("wss://")) return "https://" + url.substr(6);
   return std::nullopt;
+}
+
+// Messages are small and answered at once: without this each small write would wait for the
+// peer's delayed acknowledgement of the one before (some 40 ms on Linux).
+void sendWithoutDelay(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer) {
+  if (event != G_SOCKET_CLIENT_CONNECTED || !G_IS_SOCKET_CONNECTION(connection)) return;
+  GSocket* socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(connection));
+  g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
 }
 
 Json handshakeHeaders(SoupMessageHeaders* headers) {
@@ -219,6 +229,7 @@ void WebSocketClient::connect(WebSocketOptions options, Reply reply) {
     connection->serial = ++serials;
     connection->session.reset(soup_session_new());
     connection->cancellable.reset(g_cancellable_new());
+    g_signal_connect(message.get(), "network-event", G_CALLBACK(&sendWithoutDelay), nullptr);
     SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
     for (const auto& [name, value] : options.headers) {
       soup_message_headers_append(headers, name.c_str(), value.c_str());

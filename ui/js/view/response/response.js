@@ -223,9 +223,16 @@ export function wireResponse() {
   onChange('draft', ({ field }) => {
     if (field === 'url' && isWebSocketTab(store.activeTabRecord) !== isSocketShown()) showActiveTab();
   });
+  // Messages only reach the log, drawn at the next frame; the bar and the button follow a change
+  // of state alone: in the app's engine a new text there lays out the whole window.
+  let headShown = null;
   onChange('socket', ({ tab }) => {
     if (tab !== store.activeTabRecord || !isSocketShown()) return;
     socketChanged(tab);
+    const socket = socketOf(tab);
+    const head = socket && `${socket.id} ${socket.state} ${socket.failure}`;
+    if (head === headShown) return;
+    headShown = head;
     showSocketHead(tab);
     showSendButton();
   });

@@ -18,6 +18,9 @@ export function createRowList(scroller, { rowPx, makeRow }) {
   let dropped = 0;
   let following = true;
   let frame = 0;
+  // The rows drawn, by item, so that a frame makes only the rows that came into sight: while
+  // following a fast stream most rows stay, and the engine lays out only what changed.
+  let drawn = new Map();
 
   function draw() {
     frame = 0;
@@ -26,9 +29,23 @@ export function createRowList(scroller, { rowPx, makeRow }) {
     const top = scroller.scrollTop;
     const { first, last } = rowsMeeting(top - MARGIN_ROWS * rowPx, top + scroller.clientHeight + MARGIN_ROWS * rowPx, rowPx, items.length);
     block.style.transform = `translateY(${first * rowPx}px)`;
-    const rows = [];
-    for (let index = first; index < last; index += 1) rows.push(makeRow(items[index], dropped + index));
-    block.replaceChildren(...rows);
+    const rows = new Map();
+    for (let index = first; index < last; index += 1) {
+      const item = items[index];
+      rows.set(item, drawn.get(item) ?? makeRow(item, dropped + index));
+    }
+    for (const [item, row] of drawn) {
+      if (!rows.has(item)) row.remove();
+    }
+    // In order: rows kept stay where they are, new ones go before the next kept one or last.
+    let next = null;
+    const ordered = [...rows.values()];
+    for (let index = ordered.length - 1; index >= 0; index -= 1) {
+      const row = ordered[index];
+      if (row.parentNode !== block || row.nextSibling !== next) block.insertBefore(row, next);
+      next = row;
+    }
+    drawn = rows;
   }
 
   function schedule() {
@@ -51,6 +68,7 @@ export function createRowList(scroller, { rowPx, makeRow }) {
     },
     clear() {
       items = [];
+      drawn = new Map();
       block.replaceChildren();
     },
   };
