@@ -312,9 +312,10 @@ bool Exchange::headArrived() {
   // answer that carries no body may announce any length.
   bool carriesBody = plan_.method != "HEAD" && status != 204 && status != 304;
   if (openStream_ && carriesBody && isEventStreamType(head_.firstValue("content-type"))) {
-    stream_ = openStream_();
+    // The stream is opened last: until the head is answered, a failure is the call's own.
     Json head = answer();
     head["event_stream"] = true;
+    stream_ = openStream_();
     takeReply()(std::move(head));
     return true;
   }
