@@ -6,6 +6,8 @@
 #include "bridge/command_table.h"
 #include "cli/run_command.h"
 #include "commands/cancel_request_command.h"
+#include "commands/stream_read_command.h"
+#include "commands/websocket_commands.h"
 #include "commands/data_file_commands.h"
 #include "commands/log_command.h"
 #include "commands/public_suffix_command.h"
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   korvane::HttpEngine httpEngine;
+  korvane::WebSocketClient webSockets;
 
   korvane::LaunchOptions options;
   options.automation = line.automation;
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
   korvane::registerLogCommand(commands, korvane::currentExecutablePath, fileWork);
   korvane::registerSendRequestCommand(commands, httpEngine);
   korvane::registerCancelRequestCommand(commands, httpEngine);
+  korvane::registerStreamReadCommand(commands, httpEngine);
+  korvane::registerWebSocketCommands(commands, webSockets);
   korvane::registerSecretCommands(commands, secretWork);
   korvane::registerPublicSuffixCommand(commands);
   return korvane::runApplication(options, commands);

@@ -14,6 +14,8 @@ struct EngineSettings {
   // Certificates (PEM) trusted in place of the system's store; empty for the system's. The
   // app leaves it empty; tests trust the certificate their own TLS servers make.
   std::string trustedCertificatesPem;
+  // Bytes of an answer read live that wait for the page before its transfer pauses.
+  std::size_t streamBufferBytes = std::size_t{1} << 20;
 };
 
 }  // namespace korvane

@@ -269,6 +269,14 @@ std::size_t Exchange::onHeaderLine(char* data, std::size_t size, std::size_t cou
 std::size_t Exchange::onBodyData(char* data, std::size_t size, std::size_t count, void* self) {
   auto* exchange = static_cast<Exchange*>(self);
   std::size_t length = size * count;
+  if (exchange->stream_) {
+    try {
+      return exchange->stream_->append(std::string_view(data, length)) ? length
+                                                                       : CURL_WRITEFUNC_PAUSE;
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
   if (length > exchange->settings_.maxBodyBytes - exchange->body_.size()) {
     exchange->bodyTooLarge_ = true;
     return 0;
@@ -309,6 +317,14 @@ bool Exchange::headArrived() {
   // A body announced past the limit fails now rather than after a gigabyte has come; an
   // answer that carries no body may announce any length.
   bool carriesBody = plan_.method != "HEAD" && status != 204 && status != 304;
+  if (openStream_ && carriesBody && isEventStreamType(head_.firstValue("content-type"))) {
+    // The stream is opened last: until the head is answered, a failure is the call's own.
+    Json head = answer();
+    head["event_stream"] = true;
+    stream_ = openStream_();
+    takeReply()(std::move(head));
+    return true;
+  }
   if (carriesBody && length > settings_.maxBodyBytes) {
     outcome_ =
         Failure{errorText(ErrorKind::Body, plan_.url, bodyTooLargeCause(settings_.maxBodyBytes))};
@@ -343,6 +359,10 @@ bool Exchange::finishTransfer(CURLcode result) {
     plan_ = followRedirect(std::move(plan_), head_.status(), std::move(*redirectTo_),
                            redirectKeepsOrigin_);
     return true;
+  }
+  if (stream_ && result == CURLE_OK) {
+    outcome_ = Json(nullptr);
+    return false;
   }
   if (bodyTooLarge_) {
     outcome_ =

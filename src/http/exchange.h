@@ -5,6 +5,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "bridge/command_table.h"
 #include "http/curl_handles.h"
 #include "http/engine_settings.h"
+#include "http/event_stream.h"
 #include "http/proxy_settings.h"
 #include "http/request_plan.h"
 #include "http/request_url.h"
@@ -25,6 +28,7 @@ namespace korvane {
 class Exchange {
  public:
   using Clock = std::chrono::steady_clock;
+  using StreamOpener = std::function<std::shared_ptr<EventStream>()>;
 
   Exchange(RequestPlan plan, ProxySettings proxies, Reply reply, Clock::time_point start,
            const EngineSettings& settings);
@@ -41,6 +45,11 @@ class Exchange {
   CURL* transfer() const { return easy_.get(); }
   void setRequestId(std::optional<std::string> requestId) { requestId_ = std::move(requestId); }
   const std::optional<std::string>& requestId() const { return requestId_; }
+  // Lets an answer of type text/event-stream be read live: the reply gets the head at once
+  // (body "", event_stream true) and the body goes to the stream open returns.
+  void allowEventStream(StreamOpener open) { openStream_ = std::move(open); }
+  // The stream the body goes to, once the head said to read it live.
+  const std::shared_ptr<EventStream>& stream() const { return stream_; }
   // Settles the call as cancelled; the engine has taken its transfer off the network.
   void cancel();
   Outcome takeOutcome();
@@ -74,6 +83,8 @@ class Exchange {
   // cookie jar keeps them as a browser would, though only the last answer is shown.
   Json redirectCookies_ = Json::array();
   bool followedRedirect_ = false;
+  StreamOpener openStream_;
+  std::shared_ptr<EventStream> stream_;
 
   // The current transfer; each request of a redirect chain starts them afresh.
   ResponseHead head_;

@@ -1,6 +1,7 @@
 #include "http/http_engine.h"
 
 #include "http/error_text.h"
+#include "http/event_stream.h"
 #include "http/exchange.h"
 #include "text/text_decoder.h"
 
@@ -43,8 +44,12 @@ void HttpEngine::send(RequestPlan plan, ProxySettings proxies, Reply reply,
                       std::optional<std::string> requestId) {
   auto start = Exchange::Clock::now();
   std::string url = plan.url;
+  bool streamEvents = plan.streamEvents;
   auto exchange = std::make_unique<Exchange>(std::move(plan), std::move(proxies), std::move(reply),
                                              start, settings_);
+  if (streamEvents && requestId) {
+    exchange->allowEventStream([this, id = *requestId] { return openStream(id); });
+  }
   exchange->setRequestId(std::move(requestId));
   {
     std::lock_guard lock(mutex_);
@@ -79,15 +84,66 @@ void HttpEngine::cancel(std::string requestId) {
   curl_multi_wakeup(multi_);
 }
 
+void HttpEngine::readStream(const std::string& requestId, Reply reply) {
+  std::shared_ptr<EventStream> stream;
+  {
+    std::lock_guard lock(streamsMutex_);
+    if (auto found = streams_.find(requestId); found != streams_.end()) stream = found->second;
+  }
+  if (!stream) {
+    reply(Failure{kNoLiveAnswer});
+    return;
+  }
+  stream->read(std::move(reply));
+  if (stream->drained()) forgetStream(requestId, stream);
+}
+
+std::shared_ptr<EventStream> HttpEngine::openStream(const std::string& requestId) {
+  auto stream = std::make_shared<EventStream>(settings_.streamBufferBytes,
+                                              [this, requestId] { resume(requestId); });
+  std::lock_guard lock(streamsMutex_);
+  streams_[requestId] = stream;
+  return stream;
+}
+
+void HttpEngine::forgetStream(const std::string& requestId,
+                              const std::shared_ptr<EventStream>& stream) {
+  std::lock_guard lock(streamsMutex_);
+  if (auto found = streams_.find(requestId); found != streams_.end() && found->second == stream) {
+    streams_.erase(found);
+  }
+}
+
+void HttpEngine::resume(std::string requestId) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !multi_) return;
+    resumed_.push_back(std::move(requestId));
+  }
+  curl_multi_wakeup(multi_);
+}
+
+void HttpEngine::resumeTransfers(const std::vector<std::string>& requestIds) {
+  for (const auto& requestId : requestIds) {
+    for (const auto& [raw, exchange] : active_) {
+      if (exchange->stream() && exchange->requestId() == requestId && exchange->transfer()) {
+        curl_easy_pause(exchange->transfer(), CURLPAUSE_CONT);
+      }
+    }
+  }
+}
+
 void HttpEngine::run() {
   while (true) {
     std::vector<std::unique_ptr<Exchange>> arrived;
     std::vector<std::string> cancelled;
+    std::vector<std::string> resumed;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
       arrived.swap(queued_);
       cancelled.swap(cancelled_);
+      resumed.swap(resumed_);
     }
     for (auto& exchange : arrived) {
       Exchange* raw = exchange.get();
@@ -96,6 +152,7 @@ void HttpEngine::run() {
     }
     // After the arrivals, so that a cancel queued right behind its send finds it.
     for (const auto& requestId : cancelled) stopCalls(requestId);
+    resumeTransfers(resumed);
 
     int running = 0;
     curl_multi_perform(multi_, &running);
@@ -118,6 +175,15 @@ void HttpEngine::launch(Exchange* exchange) {
 void HttpEngine::complete(Exchange* exchange) {
   auto owned = std::move(active_.at(exchange));
   active_.erase(exchange);
+  if (auto stream = owned->stream()) {
+    // The head was answered long ago: the end goes to the stream's reader.
+    Outcome outcome = owned->takeOutcome();
+    std::string requestId = owned->requestId().value_or("");
+    owned.reset();
+    stream->finish(outcome ? std::nullopt : std::optional<std::string>(outcome.error()));
+    if (stream->drained()) forgetStream(requestId, stream);
+    return;
+  }
   Reply reply = owned->takeReply();
   Outcome outcome = owned->takeOutcome();
   std::optional<Encoding> encoding = owned->takeBodyEncoding();

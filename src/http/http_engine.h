@@ -19,6 +19,7 @@
 
 namespace korvane {
 
+class EventStream;
 class Exchange;
 
 // Runs HTTP calls on one network thread, started by the first call, that drives a libcurl
@@ -42,6 +43,9 @@ class HttpEngine {
   // Stops every call in flight sent under requestId: its transfer is removed and it answers
   // "cancelled". An id that names no call in flight is ignored. Safe to call from any thread.
   void cancel(std::string requestId);
+  // Answers with what the live answer sent under requestId received since the last read, or
+  // waits for more: {text, done, error}. Safe to call from any thread.
+  void readStream(const std::string& requestId, Reply reply);
 
  private:
   void run();
@@ -50,11 +54,17 @@ class HttpEngine {
   void complete(Exchange* exchange);
   void stopCalls(const std::string& requestId);
   void finishTransfers();
+  std::shared_ptr<EventStream> openStream(const std::string& requestId);
+  // Asks the network thread to resume a transfer its full stream paused.
+  void resume(std::string requestId);
+  void resumeTransfers(const std::vector<std::string>& requestIds);
+  void forgetStream(const std::string& requestId, const std::shared_ptr<EventStream>& stream);
 
   const EngineSettings settings_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Exchange>> queued_;
   std::vector<std::string> cancelled_;
+  std::vector<std::string> resumed_;
   bool stopping_ = false;
   CURLM* multi_ = nullptr;
   std::thread worker_;
@@ -64,6 +74,9 @@ class HttpEngine {
   // Bodies are decoded here, one after another, so that a large one in a legacy charset does
   // not hold the transfers still under way on the network thread.
   WorkQueue decoding_;
+  // Live answers by request id, from their head until a read has taken their end.
+  std::mutex streamsMutex_;
+  std::unordered_map<std::string, std::shared_ptr<EventStream>> streams_;
 };
 
 }  // namespace korvane

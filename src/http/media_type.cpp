@@ -82,4 +82,19 @@ Encoding encodingForContentType(std::optional<std::string_view> contentType) {
   return encodingForLabel(*label).value_or(Encoding::Utf8);
 }
 
+bool isEventStreamType(std::optional<std::string_view> contentType) {
+  if (!contentType) return false;
+  Reader reader(*contentType);
+  reader.skipWhitespace();
+  auto type = reader.token();
+  if (!type || !reader.take('/')) return false;
+  auto subtype = reader.token();
+  if (!subtype || !equalsIgnoringAsciiCase(*type, "text") ||
+      !equalsIgnoringAsciiCase(*subtype, "event-stream")) {
+    return false;
+  }
+  reader.skipWhitespace();
+  return reader.atEnd() || reader.take(';');
+}
+
 }  // namespace korvane

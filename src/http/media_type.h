@@ -16,4 +16,8 @@ std::optional<std::string> charsetParameter(std::string_view contentType);
 // label when there is a usable one, else UTF-8.
 Encoding encodingForContentType(std::optional<std::string_view> contentType);
 
+// True when a Content-Type names text/event-stream (any letter case, parameters aside): an
+// answer the page may read live.
+bool isEventStreamType(std::optional<std::string_view> contentType);
+
 }  // namespace korvane

@@ -36,6 +36,9 @@ Expected<RequestOptions> readRequestOptions(const CommandArguments& args) {
       auto network = readNetworkOptions(value);
       if (!network) return args.invalid(kKey, network.error());
       options.network = std::move(*network);
+    } else if (key == "streamEvents") {
+      if (!value.is_boolean()) return args.invalid(kKey, describeTypeMismatch(value, "a boolean"));
+      options.streamEvents = value.get<bool>();
     } else if (key == "body" || key == "requestId") {
       auto& field = key == "body" ? options.body : options.requestId;
       if (value.is_null()) {

@@ -19,6 +19,8 @@ struct RequestOptions {
   std::optional<std::string> body;                           // null or absent: no body
   std::optional<std::string> requestId = std::nullopt;       // the name cancel_request stops it by
   std::optional<NetworkOptions> network = std::nullopt;      // absent: the defaults throughout
+  // An answer of type text/event-stream is to be read live with stream_read (needs requestId).
+  bool streamEvents = false;
 };
 
 // Reads `opts`, failing with the bridge's texts: "missing field `url`", or the reader's

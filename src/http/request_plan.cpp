@@ -41,7 +41,8 @@ Expected<RequestPlan> planRequest(RequestOptions options) {
   }
   return RequestPlan{std::move(*method),       std::move(options.url),
                      std::move(options.headers), std::move(options.body),
-                     std::move(options.network), std::move(certificates)};
+                     std::move(options.network), std::move(certificates),
+                     options.streamEvents};
 }
 
 }  // namespace korvane

@@ -18,6 +18,7 @@ struct RequestPlan {
   std::optional<std::string> body;
   std::optional<NetworkOptions> network{};
   std::string extraCertificatesPem{};  // the contents of network.tls.caFiles, read up front
+  bool streamEvents = false;           // see RequestOptions
 };
 
 // Checks the options in the order the page is told about problems: the method ("invalid

@@ -13,7 +13,7 @@
 #include "shell/bridge_channel.h"
 #include "shell/bulk_server.h"
 #include "shell/file_dialogs.h"
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 #include "shell/web_view.h"
 #include "shell_rules/dialog_answers.h"
 #include "shell_rules/navigation_policy.h"

@@ -8,7 +8,7 @@
 
 #include "bridge/bulk_transfer.h"
 #include "bridge/reply_envelope.h"
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 #include "shell/host_api_script.h"
 #include "shell/main_thread.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 #include "shell/scheme_response.h"
 #include "shell_rules/bulk_requests.h"
 #include "text/utf8.h"

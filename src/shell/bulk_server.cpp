@@ -8,7 +8,7 @@
 
 #include "shell_rules/bulk_requests.h"
 #include "shell_rules/navigation_policy.h"
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 
 namespace korvane {
 namespace {

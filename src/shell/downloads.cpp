@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/file_io.h"
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 #include "shell_rules/download_names.h"
 
 namespace korvane {

@@ -7,7 +7,7 @@
 
 #include "files/file_io.h"
 #include "files/replace_file.h"
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 #include "shell_rules/dialog_answers.h"
 
 namespace korvane {

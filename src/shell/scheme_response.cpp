@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 
 namespace korvane {
 namespace {

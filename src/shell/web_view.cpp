@@ -8,7 +8,7 @@
 #include "bridge/dialog_service.h"
 #include "shell/bridge_channel.h"
 #include "shell/downloads.h"
-#include "shell/gobject_ptr.h"
+#include "base/gobject_ptr.h"
 #include "shell/scheme_handler.h"
 #include "shell_rules/dialog_answers.h"
 #include "shell_rules/navigation_policy.h"

@@ -210,6 +210,8 @@ std::string decodeWithIcu(std::string_view bytes, const char* converterName) {
 
 }  // namespace
 
+std::string decodeUtf8Piece(std::string bytes) { return decodeUtf8(std::move(bytes), 0); }
+
 std::string decodeText(std::string bytes, Encoding encoding) {
   std::size_t markLength = 0;
   if (bytes.starts_with("\xEF\xBB\xBF")) {

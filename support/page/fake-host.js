@@ -19,6 +19,15 @@
 //   secretStore:  { id: secret }    a desktop secret store; without it the secret commands reject
 //   holdSends:    true              send_request answers only at window.__fake.answerSend(answer),
 //                                   or rejects with "cancelled" at cancel_request of its requestId
+//   streamParts:  [{ text, done, error }]   what stream_read answers, in order; once they are
+//                                   used up a read waits for window.__fake.pushStream(part), or
+//                                   ends with "cancelled" at cancel_request; a part { refuse }
+//                                   rejects the read with that message
+//   wsConnectError: message         ws_connect rejects with the message
+//   wsProtocol:   name              the subprotocol ws_connect answers with
+//   wsParts:      [{ messages, closed }]   what ws_read answers, in order, then it waits for
+//                                   window.__fake.pushSocket(part); ws_close answers the waiting
+//                                   read with the close it asked for, as a server does
 export function installFakeHost(options) {
   const config = { files: {}, readErrors: {}, writeErrors: {}, pendingReads: [], ...options };
   if (config.storage) {
@@ -28,6 +37,8 @@ export function installFakeHost(options) {
   const calls = [];
   const heldAppends = [];
   const heldSends = [];
+  let waitingRead = null;
+  let waitingSocketRead = null;
   const fake = {
     calls, files, config,
     // Settles the oldest held send with an answer, or rejects it with { error }.
@@ -35,6 +46,17 @@ export function installFakeHost(options) {
       const held = heldSends.shift();
       if (answer?.error !== undefined) held.reject(answer.error);
       else held.resolve(answer);
+    },
+    // Answers the waiting stream_read with the part, or keeps it for the next read.
+    pushStream(part) {
+      if (waitingRead) waitingRead(part);
+      else (config.streamParts ??= []).push(part);
+      waitingRead = null;
+    },
+    pushSocket(part) {
+      if (waitingSocketRead) waitingSocketRead(part);
+      else (config.wsParts ??= []).push(part);
+      waitingSocketRead = null;
     },
     // Answers the held appends, oldest first, and stops holding later ones.
     releaseAppends() {
@@ -62,11 +84,28 @@ export function installFakeHost(options) {
       if (typeof config.answerFor === 'function') return config.answerFor(opts);
       return config.sendAnswer ?? { status: 200, status_text: 'OK', headers: { 'content-type': 'application/json' }, body: '{}', elapsed_ms: 1 };
     },
-    // Ends a held send as the host does: the send rejects with "cancelled".
+    // Ends a held send as the host does: the send rejects with "cancelled"; a live answer's
+    // read ends with it.
     cancel_request: ({ requestId }) => {
       const idx = heldSends.findIndex((held) => held.requestId === requestId);
       if (idx >= 0) heldSends.splice(idx, 1)[0].reject('cancelled');
+      if (waitingRead || config.streamParts) fake.pushStream({ text: '', done: true, error: 'cancelled' });
       return null;
+    },
+    ws_connect: () => {
+      if (config.wsConnectError !== undefined) throw config.wsConnectError;
+      return { protocol: config.wsProtocol ?? null, headers: { upgrade: 'websocket' } };
+    },
+    ws_send: () => null,
+    ws_read: async () => (config.wsParts?.length ? config.wsParts.shift() : new Promise((resolve) => { waitingSocketRead = resolve; })),
+    ws_close: ({ code, reason }) => {
+      fake.pushSocket({ messages: [], closed: { code, reason, error: null } });
+      return null;
+    },
+    stream_read: async () => {
+      const part = config.streamParts?.length ? config.streamParts.shift() : await new Promise((resolve) => { waitingRead = resolve; });
+      if (part.refuse !== undefined) throw part.refuse;
+      return part;
     },
     lookup_secret: ({ id }) => {
       if (!config.secretStore) throw 'no secret store: The name org.freedesktop.secrets was not provided';

@@ -72,6 +72,8 @@ test('send: the composed request goes to the host; waiting, then the answer, the
     method: 'POST', url: 'https://api.shop.test/orders/a%20b',
     headers: { 'User-Agent': 'Korvane/1.0', Accept: '*/*', Connection: 'keep-alive', 'X-Trace': 't1', 'Content-Type': 'application/json' },
     body: '{"n": 1}',
+    // An event-stream answer may come: it is then read live.
+    streamEvents: true,
   });
   await answerSend(CREATED);
   await eventually(async () => assert.equal((await panel()).button, 'Send'));

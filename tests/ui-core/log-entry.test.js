@@ -287,3 +287,21 @@ test('token rows: success with and without expiry, failure', () => {
 test('an entry without a level is drawn as info', () => {
   assert.equal(consoleRow(logEntry({ request: sentRequest() }, MOMENT)).level, 'info');
 });
+
+test('a live answer\'s entry: its event count in the summary and how it ended in the detail', () => {
+  const cases = [
+    { events: 1, end: 'ended', endError: undefined, count: '1 event', endLine: ['end', 'ended'] },
+    { events: 10_500, end: 'stopped', endError: undefined, count: '10500 events', endLine: ['end', 'stopped'] },
+    { events: 0, end: 'error', endError: 'request or response body error', count: '0 events', endLine: ['end', 'error: request or response body error', 'error'] },
+  ];
+  for (const { events, end, endError, count, endLine } of cases) {
+    const members = requestLogMembers({ request: sentRequest(), response: { status: 200, statusText: 'OK', elapsed_ms: 4, size: '2 B', events, end, endError } });
+    assert.deepEqual(Object.keys(members.response), ['status', 'statusText', 'elapsed_ms', 'size', 'events', 'end', ...(endError ? ['endError'] : [])], end);
+    const row = consoleRow(logEntry(members, MOMENT));
+    assert.equal(row.level, 'info', end);
+    assert.deepEqual(parts(row).filter((part) => part.role === 'meta').map((part) => part.text), ['4ms', '2 B', count], end);
+    assert.deepEqual(sections(row).Response.slice(3), [['events', count], endLine], end);
+  }
+  const plain = requestLogMembers({ request: sentRequest(), response: { status: 200, statusText: 'OK', elapsed_ms: 4, size: '2 B' } });
+  assert.deepEqual(Object.keys(plain.response), ['status', 'statusText', 'elapsed_ms', 'size'], 'other answers log no event members');
+});

@@ -16,6 +16,8 @@ const TOPICS = Object.freeze([
   'file',
   'send', // a send started or ended
   'response', // a response arrived for a tab
+  'live', // a live answer of a tab received events or ended; detail { tab, added }
+  'socket', // a tab's WebSocket connection changed state or got messages; detail { tab, added }
   'console', // the console's entries
   'environments', // the environments and the active one
   // a collection run; detail { started }, { result } after each send, { ended }

@@ -6,6 +6,7 @@
 #include "bridge/command_table.h"
 #include "commands/cancel_request_command.h"
 #include "commands/send_request_command.h"
+#include "commands/stream_read_command.h"
 #include "http/http_engine.h"
 
 namespace korvane::testing {
@@ -18,10 +19,12 @@ class SendRequestCaller {
       : engine_(maxBodyBytes) {
     registerSendRequestCommand(table_, engine_);
     registerCancelRequestCommand(table_, engine_);
+    registerStreamReadCommand(table_, engine_);
   }
   explicit SendRequestCaller(EngineSettings settings) : engine_(std::move(settings)) {
     registerSendRequestCommand(table_, engine_);
     registerCancelRequestCommand(table_, engine_);
+    registerStreamReadCommand(table_, engine_);
   }
 
   std::future<Outcome> start(const Json& arguments);

@@ -22,7 +22,7 @@ export function resetPage({ workspace, host = {} } = {}) {
   fake.calls.length = 0;
   fake.files.clear();
   for (const [path, text] of Object.entries(host.files ?? {})) fake.files.set(path, text);
-  Object.assign(fake.config, { readErrors: {}, writeErrors: {}, pendingReads: [], openAnswer: null, saveAnswer: null, appendLogError: null, holdAppends: false, ...host });
+  Object.assign(fake.config, { readErrors: {}, writeErrors: {}, pendingReads: [], openAnswer: null, saveAnswer: null, appendLogError: null, holdAppends: false, streamParts: undefined, wsParts: undefined, wsConnectError: undefined, wsProtocol: undefined, ...host });
   localStorage.clear();
   Object.assign(store, { state: workspace, dataFilePath: null, storedDataPath: null, saveFailure: null, tabs: [], activeTabIdx: -1, consoleLogs: [] });
 }

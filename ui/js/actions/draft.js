@@ -3,6 +3,7 @@
 // second after the last key, whichever field took it.
 import { requestNameFrom, getReqById } from '../core/model.js';
 import { paramRowsFromUrl, urlWithQuery } from '../core/url.js';
+import { isWebSocketUrl, WEBSOCKET_KIND } from '../core/websocket.js';
 import { alignPathVariables } from '../core/tabs.js';
 import { store, notify } from '../store.js';
 import { saveCurrentToState, prepareEditorTab, deferText, flushPendingText } from './tabs.js';
@@ -41,6 +42,9 @@ export function setUrl(url) {
   if (!current) return;
   current.url = url;
   current.params = paramRowsFromUrl(url);
+  // The kind follows the scheme typed, so the data file says which requests are WebSockets.
+  if (isWebSocketUrl(url)) current.kind = WEBSOCKET_KIND;
+  else delete current.kind;
   if (store.activeEditorTab === 'params') alignPathVariables(current);
   edited('url');
 }

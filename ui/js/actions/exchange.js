@@ -8,13 +8,15 @@ import { jarCookieHeader, takeCookies } from './cookies.js';
 import { withJarCookies } from '../core/cookies.js';
 
 // request: the stored request or working copy (its opt-outs); composed: what composeSend made.
-// Resolves with the host's answer and the response record the viewer keeps.
-export async function exchange(request, composed, requestId) {
+// Resolves with the host's answer and the response record the viewer keeps. With `live`, an
+// answer of type text/event-stream resolves at its head, marked event_stream, for
+// actions/live-answer.js to read; any other answer is the same either way.
+export async function exchange(request, composed, requestId, { live = false } = {}) {
   let network = networkFor(request, composed.opts.url);
   if (network instanceof Promise) network = await network;
   if (network === null) throw new Error('cancelled: a password the network settings need was not given');
   const headers = withJarCookies(composed.opts.headers, jarCookieHeader(request, composed.opts.url));
-  const opts = { ...composed.opts, headers, requestId, ...(network && { network }) };
+  const opts = { ...composed.opts, headers, requestId, ...(network && { network }), ...(live && { streamEvents: true }) };
   let answer;
   try {
     answer = await host.invoke('send_request', { opts });

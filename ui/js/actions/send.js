@@ -12,6 +12,8 @@ import { saveCurrentToState, flushPendingText } from './tabs.js';
 import { writeLog } from './console.js';
 import { checkSentAnswer } from './checks.js';
 import { exchange } from './exchange.js';
+import { liveAnswer, followLiveAnswer } from './live-answer.js';
+import { byteSizeLabel } from '../core/text-size.js';
 
 // Tabs with a send in flight, each with the id the host knows that send by; a second send of
 // the same tab waits for the first to end.
@@ -67,16 +69,20 @@ export async function sendRequest() {
   const masking = { sentUrl: composed.opts.url, secrets: composed.secrets };
   let members;
   try {
-    const { answer, record } = await exchange(tab.current, composed, requestId);
-    const outcome = checkSentAnswer({ request: tab.current, collection: getColForReq(store.state, tab.reqId), composed, answer });
-    record.outcome = outcome;
-    keepResponse(tab, record);
-    notify('response', { tab });
-    members = requestLogMembers({
-      request, vars,
-      response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size, timings: answer.timings },
-      ...outcomeLogMembers(outcome),
-    });
+    const { answer, record } = await exchange(tab.current, composed, requestId, { live: true });
+    if (answer.event_stream) {
+      members = await followLive(tab, requestId, answer, record, { request, vars });
+    } else {
+      const outcome = checkSentAnswer({ request: tab.current, collection: getColForReq(store.state, tab.reqId), composed, answer });
+      record.outcome = outcome;
+      keepResponse(tab, record);
+      notify('response', { tab });
+      members = requestLogMembers({
+        request, vars,
+        response: { status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size, timings: answer.timings },
+        ...outcomeLogMembers(outcome),
+      });
+    }
   } catch (error) {
     keepResponse(tab, null);
     notify('response', { tab, failure: errorText(error) });
@@ -88,4 +94,22 @@ export async function sendRequest() {
     sending.delete(tab);
     notify('send', { tab, state: 'idle' });
   }
+}
+
+// A live answer: shown from its head on, read to its end (the tab stays sending meanwhile, so
+// Cancel stops it), then logged once with the number of events. Its checks are not run: they
+// judge a whole body.
+async function followLive(tab, requestId, answer, record, { request, vars }) {
+  record.live = liveAnswer();
+  keepResponse(tab, record);
+  notify('response', { tab });
+  const live = await followLiveAnswer(tab, requestId, record.live);
+  record.size = byteSizeLabel(live.bytes);
+  return requestLogMembers({
+    request, vars,
+    response: {
+      status: answer.status, statusText: answer.status_text, elapsed_ms: answer.elapsed_ms, size: record.size, timings: answer.timings,
+      events: live.count, end: live.state, ...(live.error !== null && { endError: live.error }),
+    },
+  });
 }

@@ -132,6 +132,9 @@ export function requestLogMembers({ request, vars = [], response, error, sentUrl
       size: response.size,
       // Where the time went, when the host measured it; after the members above.
       ...(response.timings ? { timings: response.timings } : {}),
+      // A live answer's events and how it ended: 'ended', 'stopped' or 'error' with its text.
+      ...(Number.isInteger(response.events) ? { events: response.events, end: response.end } : {}),
+      ...(response.endError ? { endError: response.endError } : {}),
     },
     ...(checks.length ? { checks } : {}),
     ...(captures.length ? { captures } : {}),
@@ -194,6 +197,10 @@ function oauthSummary(entry) {
   return parts;
 }
 
+function eventCountText(count) {
+  return `${count} event${count === 1 ? '' : 's'}`;
+}
+
 function requestSummary(entry) {
   const request = entry.request ?? {};
   const method = String(request.method || 'GET').toUpperCase();
@@ -206,6 +213,7 @@ function requestSummary(entry) {
     parts.push({ role: 'status', text: shown(status), statusClass: statusClass(status) });
     parts.push({ role: 'meta', text: `${shown(elapsed)}ms` });
     parts.push({ role: 'meta', text: shown(size) });
+    if (Number.isInteger(entry.response.events)) parts.push({ role: 'meta', text: eventCountText(entry.response.events) });
   } else if (entry.error) {
     parts.push({ role: 'status', text: '✕ error', statusClass: 'res-err' });
   }
@@ -266,12 +274,17 @@ function requestDetail(entry) {
   const headers = headerLines(entry.request?.resolvedHeaders);
   if (headers.length > 0) sections.push(section('Headers sent', headers));
   if (entry.response) {
-    const { status, statusText, elapsed_ms: elapsed, size } = entry.response;
-    sections.push(section('Response', [
+    const { status, statusText, elapsed_ms: elapsed, size, events, end, endError } = entry.response;
+    const lines = [
       line('status', `${shown(status)} ${shown(statusText)}`),
       line('time', `${shown(elapsed)}ms`),
       line('size', size),
-    ]));
+    ];
+    if (Number.isInteger(events)) {
+      lines.push(line('events', eventCountText(events)));
+      lines.push(line('end', endError ? `${shown(end)}: ${endError}` : end, end === 'error' ? 'error' : ''));
+    }
+    sections.push(section('Response', lines));
   }
   if (Array.isArray(entry.checks) && entry.checks.length > 0) {
     sections.push(section('Checks', entry.checks.map(({ name, passed, actual }) => (

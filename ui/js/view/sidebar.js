@@ -1,6 +1,7 @@
 // The collections tree in the sidebar: folding, the collection menu, and creating and
 // deleting requests and collections.
 import { findCollection, getReqById } from '../core/model.js';
+import { badgeName } from '../core/websocket.js';
 import { store, onChange } from '../store.js';
 import { loadRequest } from '../actions/tabs.js';
 import {
@@ -42,7 +43,7 @@ function buildRequestItem(req) {
   const item = element('div');
   const remove = element('button', 'req-del', '✕');
   remove.title = 'Delete';
-  item.append(badge(req.method), element('span', 'req-name', req.name), remove);
+  item.append(badge(badgeName(req)), element('span', 'req-name', req.name), remove);
   return fillRequestItem(item, req);
 }
 
@@ -51,7 +52,7 @@ function buildRequestItem(req) {
 function fillRequestItem(item, req) {
   item.className = req.id === store.activeReqId ? 'req-item active' : 'req-item';
   item.dataset.req = req.id;
-  setBadge(item.querySelector('.badge'), req.method);
+  setBadge(item.querySelector('.badge'), badgeName(req));
   item.querySelector('.req-name').textContent = req.name;
   return item;
 }
@@ -314,7 +315,7 @@ function showCommittedRequest() {
   const item = drawnItemOf(store.activeReqId);
   const req = item && getReqById(store.state, store.activeReqId);
   if (!req) return;
-  setBadge(item.querySelector('.badge'), req.method);
+  setBadge(item.querySelector('.badge'), badgeName(req));
   item.querySelector('.req-name').textContent = req.name;
 }
 

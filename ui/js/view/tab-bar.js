@@ -1,5 +1,6 @@
 // The request tab bar: one pill per open tab, scroll buttons, and the top bar's Save button.
 import { store, onChange } from '../store.js';
+import { badgeName } from '../core/websocket.js';
 import { switchToTab, closeTab, saveRequest } from '../actions/tabs.js';
 import { badge, setBadge, element } from './widgets/dom.js';
 
@@ -15,7 +16,7 @@ function buildPill(tab, idx) {
   pill.dataset.idx = String(idx);
   const close = element('button', 'req-tab-close', '✕');
   close.title = 'Close tab';
-  pill.append(badge(tab.current.method, 'req-tab-badge'), element('span', 'req-tab-name', tab.current.name || UNNAMED_PILL), close);
+  pill.append(badge(badgeName(tab.current), 'req-tab-badge'), element('span', 'req-tab-name', tab.current.name || UNNAMED_PILL), close);
   return pill;
 }
 
@@ -39,7 +40,7 @@ function showCommittedPill() {
   const tab = store.activeTabRecord;
   const pill = tab && document.querySelector(`#req-tab-bar .req-tab-pill[data-idx="${store.activeTabIdx}"]`);
   if (!pill) return;
-  setBadge(pill.querySelector('.badge'), tab.current.method, 'req-tab-badge');
+  setBadge(pill.querySelector('.badge'), badgeName(tab.current), 'req-tab-badge');
   pill.querySelector('.req-tab-name').textContent = tab.current.name || UNNAMED_PILL;
 }
 

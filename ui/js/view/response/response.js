@@ -3,6 +3,7 @@
 // which shows whether the active tab is sending.
 import { fileNameOf } from '../../core/datafile.js';
 import { sizeText } from '../../core/response.js';
+import { byteSizeLabel } from '../../core/text-size.js';
 import { store, onChange } from '../../store.js';
 import { sendRequest, isSending, cancelSend } from '../../actions/send.js';
 import { exportResponseBody } from '../../actions/response-export.js';
@@ -12,6 +13,9 @@ import { wireDragResize } from '../widgets/drag-resize.js';
 import { showBody, leaveBody, bodyContent, wireBody } from './body-view.js';
 import { showTimings, wireTimings } from './timings.js';
 import { showChecks } from './checks-view.js';
+import { showLive, leaveLive, liveChanged, isLiveShown, wireLive } from './live-view.js';
+import { isWebSocketTab, isSocketShown, showSocket, leaveSocket, socketChanged, wireSocket } from './socket-view.js';
+import { connectSocket, disconnectSocket, isConnected, socketOf } from '../../actions/websocket.js';
 
 const $ = window.jQuery;
 
@@ -24,6 +28,8 @@ const MAX_SHARE = 0.75;
 
 function hideResponse() {
   leaveBody();
+  leaveLive();
+  leaveSocket();
   showTimings(null);
   showChecks(null);
   $('#response-panel, #res-copy-btn, #res-export-btn').hide();
@@ -41,12 +47,18 @@ function renderResHeaders(hdrs) {
 
 function showResponseTab(id) {
   $('#res-tabs .res-tab').removeClass('active').filter(`[data-restab="${id}"]`).addClass('active');
-  $('#res-body').toggle(id === 'body');
+  $('#res-body').toggle(id === 'body' && !isLiveShown() && !isSocketShown());
+  $('#res-live').css('display', id === 'body' && isLiveShown() ? 'flex' : 'none');
+  $('#res-socket').css('display', id === 'body' && isSocketShown() ? 'flex' : 'none');
   $('#res-headers-panel').toggle(id === 'headers');
   $('#res-checks-panel').toggle(id === 'checks');
 }
 
-function showPanel() {
+// A live answer shows its events where the body goes; any other record leaves them.
+function showPanel(liveAnswer = null) {
+  if (liveAnswer) showLive(liveAnswer);
+  else leaveLive();
+  leaveSocket();
   $('#response-panel').css('display', 'flex');
   showResponseTab('body');
 }
@@ -58,15 +70,17 @@ function showTabResponse(record, { fresh = false } = {}) {
     hideResponse();
     return;
   }
-  showPanel();
+  showPanel(record.live ?? null);
   // Status line and reason phrase come from the server: text, whatever the record calls them.
   $('#res-status-pill').attr('class', `res-pill ${record.statusClass}`).text(record.statusHtml);
   $('#res-time').text(record.time);
-  $('#res-size').text(sizeText(record));
+  $('#res-size').text(record.live ? byteSizeLabel(record.live.bytes) : sizeText(record));
   $('#res-tls-warning').toggle(record.unverified === true);
   showTimings(record);
-  showBody(record.text);
-  $('#res-copy-btn, #res-export-btn').toggle(fresh || Boolean(record.text));
+  if (record.live) leaveBody();
+  else showBody(record.text);
+  // A live answer's events are in its list; it keeps no body to copy.
+  $('#res-copy-btn, #res-export-btn').toggle(!record.live && (fresh || Boolean(record.text)));
   renderResHeaders(record.hdrs);
   showChecks(record.outcome);
 }
@@ -95,11 +109,57 @@ function showFailure(message) {
   renderResHeaders([]);
 }
 
-// The Send button and the Cancel button follow whether the active tab is sending.
+// A WebSocket request's panel: its connection in place of an answer.
+function showSocketPanel(tab) {
+  leaveBody();
+  leaveLive();
+  showTimings(null);
+  showChecks(null);
+  showSocket(tab);
+  $('#response-panel').css('display', 'flex');
+  showResponseTab('body');
+  showSocketHead(tab);
+  $('#res-tls-warning').hide();
+  $('#res-copy-btn, #res-export-btn').hide();
+}
+
+function showSocketHead(tab) {
+  const socket = socketOf(tab);
+  const open = socket && socket.state !== 'connecting' && !socket.failure;
+  $('#res-status-pill').attr('class', `res-pill ${open ? 'res-2xx' : socket?.failure ? 'res-err' : ''}`).text(open ? '101 Switching Protocols' : socket?.failure ? 'Error' : '');
+  $('#res-time, #res-size').text('');
+  renderResHeaders(Object.entries(socket?.headers ?? {}).map(([key, val]) => ({ key, val })));
+}
+
+// The active tab's panel as its request and state say.
+function showActiveTab() {
+  const tab = store.activeTabRecord;
+  if (isWebSocketTab(tab)) showSocketPanel(tab);
+  else if (isSending(tab) && tab.response?.live?.state !== 'open') showWaiting();
+  else showTabResponse(tab?.response);
+  showSendButton();
+}
+
+// The Send button and the Cancel button follow whether the active tab is sending; for a
+// WebSocket request the button connects and disconnects.
 function showSendButton() {
-  const busy = isSending(store.activeTabRecord);
+  const tab = store.activeTabRecord;
+  if (isWebSocketTab(tab)) {
+    const state = socketOf(tab)?.state;
+    $('#send-btn').prop('disabled', state === 'closing').text(isConnected(tab) ? 'Disconnect' : 'Connect');
+    $('#res-cancel-btn').hide();
+    return;
+  }
+  const busy = isSending(tab);
   $('#send-btn').prop('disabled', busy).text(busy ? '...' : 'Send');
   $('#res-cancel-btn').toggle(busy);
+}
+
+function sendOrConnect() {
+  const tab = store.activeTabRecord;
+  if (!isWebSocketTab(tab)) sendRequest();
+  else if (isConnected(tab)) disconnectSocket(tab);
+  else connectSocket(tab);
 }
 
 function onSend({ tab, state }) {
@@ -156,19 +216,39 @@ function wireResize() {
 }
 
 export function wireResponse() {
-  onChange('tabs', () => {
-    // A tab whose send is in flight shows its waiting state, with the Cancel button.
-    if (isSending(store.activeTabRecord)) showWaiting();
-    else showTabResponse(store.activeTabRecord?.response);
+  // A tab whose send is in flight shows its waiting state, with the Cancel button, until its
+  // answer is live.
+  onChange('tabs', showActiveTab);
+  // A URL typed with another scheme may make the request a WebSocket one, or no longer.
+  onChange('draft', ({ field }) => {
+    if (field === 'url' && isWebSocketTab(store.activeTabRecord) !== isSocketShown()) showActiveTab();
+  });
+  // Messages only reach the log, drawn at the next frame; the bar and the button follow a change
+  // of state alone: in the app's engine a new text there lays out the whole window.
+  let headShown = null;
+  onChange('socket', ({ tab }) => {
+    if (tab !== store.activeTabRecord || !isSocketShown()) return;
+    socketChanged(tab);
+    const socket = socketOf(tab);
+    const head = socket && `${socket.id} ${socket.state} ${socket.failure}`;
+    if (head === headShown) return;
+    headShown = head;
+    showSocketHead(tab);
     showSendButton();
   });
   onChange('send', onSend);
   onChange('response', onResponse);
-  $('#send-btn').on('click', sendRequest);
+  onChange('live', ({ tab }) => {
+    const live = tab.response?.live;
+    if (tab !== store.activeTabRecord || !live) return;
+    liveChanged(live);
+    $('#res-size').text(byteSizeLabel(live.bytes));
+  });
+  $('#send-btn').on('click', sendOrConnect);
   $('#url-input').on('keydown', (event) => {
     if (event.key === 'Enter') {
       event.preventDefault();
-      sendRequest();
+      sendOrConnect();
     }
   });
   $('#res-tabs').on('click', '.res-tab', (event) => showResponseTab(event.currentTarget.dataset.restab));
@@ -180,4 +260,6 @@ export function wireResponse() {
   wireResize();
   wireBody(copyBody);
   wireTimings();
+  wireLive(() => cancelSend(store.activeTabRecord));
+  wireSocket();
 }
