@@ -103,6 +103,15 @@ test('cancelling ends the run before the next send; unknown ids are left out', a
   assert.deepEqual(runRequestIds(ws.collections[0]), ['login', 'me', 'orders']);
 });
 
+test('WebSocket requests are left out of a run, by their kind or their URL', () => {
+  const collection = { requests: [
+    { id: 'a', url: 'http://x.test/' }, { id: 'b', url: 'ws://x.test/chat', kind: 'websocket' },
+    { id: 'c', url: 'WSS://x.test/feed' }, { id: 'd', url: '{{base}}/z', kind: 'websocket' }, { id: 'e', url: 'https://x.test/ws' },
+  ] };
+  assert.deepEqual(runRequestIds(collection), ['a', 'e']);
+  assert.deepEqual(runRequestIds(collection, ['b', 'e', 'a']), ['e', 'a']);
+});
+
 test('the optional step before composing can fill in what the composition reads', async () => {
   const ws = workspace();
   ws.collections[0].requests[1].auth = { type: 'bearer', token: '' };

@@ -2,6 +2,7 @@
 // given, and the slice of the requests this shard takes.
 import { uid } from '../core/model.js';
 import { UsageError } from './options.js';
+import { runRequestIds } from '../core/collection-run.js';
 
 function byNameOrId(records, wanted) {
   return records.find((record) => record.id === wanted) ?? records.find((record) => record.name === wanted) ?? null;
@@ -48,7 +49,7 @@ export function applyEnvironment(workspace, wantedEnv, vars) {
 // [{ collection, ids }] (collections left with no request of the slice are left out). The
 // first slices take one request more when the count does not divide evenly.
 export function shardSlices(collections, shard) {
-  const all = collections.flatMap((collection) => collection.requests.map((request) => ({ collection, id: request.id })));
+  const all = collections.flatMap((collection) => runRequestIds(collection).map((id) => ({ collection, id })));
   let chosen = all;
   if (shard) {
     const base = Math.floor(all.length / shard.count);

@@ -10,12 +10,19 @@ import { requestLogMembers } from './log-entry.js';
 import { outcomeLogMembers } from './checks.js';
 import { checkAndCapture } from './captured-values.js';
 import { resultFailed } from './run-results.js';
+import { isWebSocketRequest } from './websocket.js';
+
+// Whether a run sends the request: a WebSocket one is a conversation, not one answer to check,
+// so a run leaves it out.
+export function isRunnable(request) {
+  return !isWebSocketRequest(request);
+}
 
 // The requests a run sends, in order: the ids given (those still in the collection) or every
-// request of the collection.
+// request of the collection, WebSocket ones left out.
 export function runRequestIds(collection, requestIds = null) {
-  const own = (id) => collection.requests.some((req) => req.id === id);
-  return (requestIds ?? collection.requests.map((req) => req.id)).filter(own);
+  const runnable = (id) => collection.requests.some((req) => req.id === id && isRunnable(req));
+  return (requestIds ?? collection.requests.map((req) => req.id)).filter(runnable);
 }
 
 export function runRounds(iterations) {

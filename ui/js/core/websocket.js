@@ -19,6 +19,10 @@ export function isWebSocketUrl(url) {
   return /^wss?:\/\//i.test(String(url ?? '').trim());
 }
 
+export function isWebSocketRequest(request) {
+  return request?.kind === WEBSOCKET_KIND || isWebSocketUrl(request?.url);
+}
+
 // What ws_connect takes, from a composed send's options (composeSend(...).opts).
 export function webSocketOptions(opts, id) {
   const headers = {};

@@ -1,6 +1,7 @@
 // The runner panel: choose which requests of a collection to run and how, watch the run as it
 // goes (progress, a row per send), open a send's answer, cancel, and export the results.
 import { runSummary } from '../core/run-results.js';
+import { isRunnable } from '../core/collection-run.js';
 import { store, onChange } from '../store.js';
 import { startRun, cancelRun, isRunning, openResult, exportRun } from '../actions/runner.js';
 import { element, badge } from './widgets/dom.js';
@@ -19,7 +20,7 @@ const rowResults = new WeakMap();
 // Drawn again at each opening, since requests come and go; the ones the user unticked stay so.
 function drawRequestTicks(col, unticked) {
   const list = document.getElementById('runner-requests');
-  list.replaceChildren(...col.requests.map((req) => {
+  list.replaceChildren(...col.requests.filter(isRunnable).map((req) => {
     const label = element('label', 'runner-request');
     const tick = element('input', 'runner-tick');
     tick.type = 'checkbox';
