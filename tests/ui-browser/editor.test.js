@@ -377,3 +377,13 @@ test('computed headers: the body type adds Content-Type to POST until an enabled
   await editorTab('headers');
   assert.deepEqual(await computedRows(), FIXED);
 });
+
+test('a WebSocket URL hides the method, which its handshake does not use; an HTTP one brings it back', async () => {
+  await openOne(request('w', 'Chat', { url: 'ws://chat.test/room' }));
+  const methodShown = () => page.isVisible('#method-select');
+  assert.equal(await methodShown(), false);
+  await page.fill('#url-input', 'https://chat.test/room');
+  assert.equal(await methodShown(), true);
+  await page.fill('#url-input', 'wss://chat.test/room');
+  assert.equal(await methodShown(), false);
+});

@@ -12,6 +12,7 @@ import { buildParamsTab, refreshParamsTab } from './params-tab.js';
 import { buildHeadersTab, refreshComputedPreview } from './headers-tab.js';
 import { buildBodyTab, refreshBodyVariables } from './body-tab.js';
 import { showMethod, wireMethodSelect } from './method-select.js';
+import { isWebSocketRequest } from '../../core/websocket.js';
 import { buildAuthPanel, stopAuthCountdown, refreshInheritedAuth } from './auth-tab.js';
 import { buildChecksTab } from './checks-tab.js';
 import { buildSettingsTab } from './settings-tab.js';
@@ -65,9 +66,15 @@ function renderEditor() {
   $('#request-area').css('display', 'contents');
   $('#req-name-input').val(current.name);
   showMethod(methodOf(current));
+  showKind();
   showUrl();
   renderTab();
   updateCounts();
+}
+
+// A WebSocket request has no method to choose: its handshake is a GET of its own.
+function showKind() {
+  document.getElementById('url-bar').classList.toggle('websocket', isWebSocketRequest(store.current));
 }
 
 function showUrl() {
@@ -85,6 +92,7 @@ function onEnvironmentsChange() {
 // What the rest of the editor shows of an edit of the working copy.
 function onDraftEdit({ field }) {
   if (field === 'url') {
+    showKind();
     updateCounts();
     if (store.activeEditorTab === 'params' && !refreshParamsTab()) renderTab();
   } else if (field === 'method') {
