@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -64,9 +66,15 @@ class WebSocketServer {
   std::string url(const std::string& path) const {
     return "ws://127.0.0.1:" + std::to_string(port_) + path;
   }
-  // The request headers of the handshakes the server accepted, by name, in order.
+  // The request headers of the handshakes the server accepted, by name, in order. The server
+  // hears of a handshake after it answered it, so the client may be connected first: this
+  // waits for the first such header to be seen, up to a time only a hang reaches.
   std::vector<std::string> seen(const std::string& name) const {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    seenChanged_.wait_for(lock, 30s, [&] {
+      return std::any_of(seen_.begin(), seen_.end(),
+                         [&](const auto& entry) { return entry.first == name; });
+    });
     std::vector<std::string> values;
     for (const auto& [key, value] : seen_) {
       if (key == name) values.push_back(value);
@@ -92,6 +100,7 @@ class WebSocketServer {
         }
       }
     }
+    self->seenChanged_.notify_all();
     self->connections_.push_back(G_OBJECT(g_object_ref(connection)));
     soup_websocket_connection_set_max_incoming_payload_size(connection, 64 << 20);
     bool closes = std::string_view(path) == "/close";
@@ -112,6 +121,7 @@ class WebSocketServer {
   GObjectPtr<SoupServer> server_;
   std::vector<GObject*> connections_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable seenChanged_;
   std::vector<std::pair<std::string, std::string>> seen_;
   int port_ = 0;
   std::thread thread_;

@@ -42,7 +42,7 @@ async function showComposer(tab) {
   const draft = draftOf(tab);
   const state = editorModule.codeEditorState({
     text: draft.text, kind: draft.kind, placeholder: 'Message to send (Ctrl+Enter)',
-    onText: (text) => { draft.text = text; }, variables: activeVariables, attributes: { id: 'ws-message-editor' },
+    onText: (readText) => { draft.text = readText(); }, variables: activeVariables, attributes: { id: 'ws-message-editor' },
   });
   if (editor) editor.view.setState(state);
   else {
